@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that a goal needs, only those that are missing.
+# Usage: scripts/deps.sh run|test|windows
+set -euo pipefail
+
+run=(cmake make g++ qt6-base-dev qt6-qpa-plugins libgl-dev libcurl4-openssl-dev
+     nlohmann-json3-dev ca-certificates fonts-dejavu-core)
+test=("${run[@]}" libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3 openssl)
+windows=(cmake make googletest g++-mingw-w64-x86-64 wine64 wine)
+
+case "${1:-}" in
+run) wanted=("${run[@]}") ;;
+test) wanted=("${test[@]}") ;;
+windows) wanted=("${windows[@]}") ;;
+*) echo "usage: $0 run|test|windows" >&2; exit 2 ;;
+esac
+
+missing=()
+for p in "${wanted[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+namespace tessaro {
+
+// The card's run-time state: plain data, owned by the UI thread.
+struct Estado {
+    std::optional<nlohmann::json> usage;
+    std::optional<std::string> error;
+    bool cargando = false;
+    int segundos_para_refrescar = 0;
+    std::string ultima_actualizacion = "--:--";
+    bool _alto_fijado = false;
+    bool encima = true;
+    bool rounded = false;
+    std::uint64_t fallos = 0;
+    bool renovando = false;
+    int auto_intentos = 0;
+    bool error_token = false;
+};
+
+} // namespace tessaro

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "usage/credenciales.h"
+
+#include <chrono>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace tessaro {
+
+inline constexpr std::string_view USAGE_HOST = "api.anthropic.com";
+inline constexpr std::string_view USAGE_PATH = "/api/oauth/usage";
+extern const std::string USAGE_URL;
+
+// The error record of a fetch result.
+struct RegistroError {
+    std::string error;
+    bool token_vencido = false;
+};
+
+// The usage document or an error record, never both.
+using Resultado = std::variant<nlohmann::json, RegistroError>;
+
+struct OpcionesConsulta {
+    std::string url = USAGE_URL;
+    std::string ca_file; // empty: the system's store
+    std::string cred_path = CRED_PATH;
+    std::chrono::milliseconds espera{15000};
+};
+
+// One usage query. Blocks; never throws.
+Resultado consultar_uso(const OpcionesConsulta& opciones = {});
+
+} // namespace tessaro
