@@ -1,21 +1,152 @@
 #include "platform/plataforma.h"
 
+#include <arpa/inet.h>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pwd.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
 namespace tessaro::plataforma {
 
-bool tomar_candado(std::uint16_t) {
+namespace {
+
+using reloj = std::chrono::steady_clock;
+
+// Held until the process ends; the system frees the port with it.
+int candado = -1;
+
+int estado_de_salida(int estado) {
+    if (WIFEXITED(estado))
+        return WEXITSTATUS(estado);
+    return 128 + WTERMSIG(estado);
+}
+
+// The child runs in a session of its own, so its pid names its whole process group.
+std::optional<pid_t> lanzar(const std::string& linea) {
+    posix_spawn_file_actions_t acciones;
+    posix_spawnattr_t atributos;
+    posix_spawn_file_actions_init(&acciones);
+    posix_spawn_file_actions_addopen(&acciones, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&acciones, 1, 2);
+    posix_spawn_file_actions_addclosefrom_np(&acciones, 3);
+    posix_spawnattr_init(&atributos);
+    sigset_t vacio;
+    sigemptyset(&vacio);
+    posix_spawnattr_setsigmask(&atributos, &vacio);
+    posix_spawnattr_setflags(&atributos, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK);
+    const char* argv[] = {"sh", "-c", linea.c_str(), nullptr};
+    pid_t pid = -1;
+    int error =
+        posix_spawn(&pid, "/bin/sh", &acciones, &atributos, const_cast<char**>(argv), environ);
+    posix_spawnattr_destroy(&atributos);
+    posix_spawn_file_actions_destroy(&acciones);
+    if (error != 0)
+        return {};
+    return pid;
+}
+
+// Sleeps until the child may have ended or the deadline passes; false once it has passed.
+bool dormir(int pidfd, reloj::time_point hasta) {
+    auto resto = std::chrono::ceil<std::chrono::milliseconds>(hasta - reloj::now());
+    if (resto.count() <= 0)
+        return false;
+    if (pidfd < 0) {
+        std::this_thread::sleep_for(std::min(resto, std::chrono::milliseconds(50)));
+        return true;
+    }
+    pollfd p{pidfd, POLLIN, 0};
+    poll(&p, 1, static_cast<int>(std::min<long long>(resto.count(), 60'000)));
     return true;
 }
 
-std::optional<int> ejecutar(const std::string&, std::chrono::milliseconds) {
+// Reaps the child if it ends before the deadline and gives its wait status. No value when
+// the deadline passed first (`vencido`; the child is still unreaped) or it cannot be waited for.
+std::optional<int> esperar(pid_t pid, reloj::time_point hasta, bool& vencido) {
+    // Through syscall(): the glibc 2.36 header lacks C linkage for C++.
+    int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    std::optional<int> fin;
+    for (;;) {
+        int estado = 0;
+        pid_t r = waitpid(pid, &estado, WNOHANG);
+        if (r == pid)
+            fin = estado;
+        if (r == pid || (r < 0 && errno != EINTR))
+            break;
+        if (!dormir(pidfd, hasta)) {
+            vencido = true;
+            break;
+        }
+    }
+    if (pidfd >= 0)
+        close(pidfd);
+    return fin;
+}
+
+} // namespace
+
+bool tomar_candado(std::uint16_t puerto) {
+    int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0)
+        return false;
+    sockaddr_in dir{};
+    dir.sin_family = AF_INET;
+    dir.sin_port = htons(puerto);
+    dir.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(s, reinterpret_cast<sockaddr*>(&dir), sizeof dir) != 0) {
+        close(s);
+        return false;
+    }
+    candado = s;
+    return true;
+}
+
+std::optional<int> ejecutar(const std::string& linea, std::chrono::milliseconds limite) {
+    auto hasta = reloj::now() + limite;
+    auto pid = lanzar(linea);
+    if (!pid)
+        return {};
+    bool vencido = false;
+    auto estado = esperar(*pid, hasta, vencido);
+    if (estado)
+        return estado_de_salida(*estado);
+    if (vencido) {
+        // The shell alone is not enough: what it started would live on.
+        kill(-*pid, SIGKILL);
+        while (waitpid(*pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
     return {};
 }
 
 std::string carpeta_personal() {
-    return {};
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return home;
+    long tam = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buf(tam > 0 ? static_cast<std::size_t>(tam) : 16384);
+    passwd pw{};
+    passwd* hallado = nullptr;
+    while (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &hallado) == ERANGE)
+        buf.resize(buf.size() * 2);
+    return hallado && hallado->pw_dir ? hallado->pw_dir : "";
 }
 
 std::string carpeta_programa() {
-    return {};
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string{} : exe.parent_path().string();
 }
 
 } // namespace tessaro::plataforma
