@@ -1,0 +1,129 @@
+#include "platform/apoyo.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+#include <winsock2.h>
+#else
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
+namespace apoyo {
+
+void escribir(const fs::path& archivo, const std::string& contenido) {
+    std::ofstream(archivo, std::ios::binary) << contenido;
+}
+
+std::string leer(const fs::path& archivo) {
+    std::ifstream f(archivo, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+bool esperar_archivo(const fs::path& archivo, std::chrono::milliseconds limite) {
+    auto hasta = std::chrono::steady_clock::now() + limite;
+    while (!fs::exists(archivo)) {
+        if (std::chrono::steady_clock::now() > hasta)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+fs::path carpeta_temporal() {
+    std::random_device azar;
+    fs::path dir = fs::temp_directory_path() / ("tessaro-prueba-" + std::to_string(azar()));
+    fs::create_directories(dir);
+    return dir;
+}
+
+std::string citar(const fs::path& p) {
+    return "\"" + texto(p) + "\"";
+}
+
+#ifdef _WIN32
+
+std::uint16_t puerto_libre() {
+    WSADATA datos;
+    WSAStartup(MAKEWORD(2, 2), &datos);
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in dir{};
+    dir.sin_family = AF_INET;
+    dir.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int tam = sizeof dir;
+    bind(s, reinterpret_cast<sockaddr*>(&dir), sizeof dir);
+    getsockname(s, reinterpret_cast<sockaddr*>(&dir), &tam);
+    closesocket(s);
+    return ntohs(dir.sin_port);
+}
+
+// A named event: the child tells our object from an unrelated handle of the same value.
+std::string abrir_heredable() {
+    SECURITY_ATTRIBUTES heredable{sizeof heredable, nullptr, TRUE};
+    std::random_device azar;
+    std::string nombre = "tessaro-prueba-" + std::to_string(azar());
+    HANDLE h = CreateEventA(&heredable, TRUE, FALSE, nombre.c_str());
+    return std::to_string(reinterpret_cast<std::uintptr_t>(h)) + " " + nombre;
+}
+
+std::optional<std::string> variable(const std::string& nombre) {
+    std::wstring n = ruta(nombre).wstring();
+    DWORD tam = GetEnvironmentVariableW(n.c_str(), nullptr, 0);
+    if (tam == 0)
+        return {};
+    std::wstring valor(tam, L'\0');
+    valor.resize(GetEnvironmentVariableW(n.c_str(), valor.data(), tam));
+    return texto(fs::path(valor));
+}
+
+void poner_variable(const std::string& nombre, const std::optional<std::string>& valor) {
+    std::wstring v = valor ? ruta(*valor).wstring() : std::wstring();
+    SetEnvironmentVariableW(ruta(nombre).wstring().c_str(), valor ? v.c_str() : nullptr);
+}
+
+#else
+
+std::uint16_t puerto_libre() {
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in dir{};
+    dir.sin_family = AF_INET;
+    dir.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t tam = sizeof dir;
+    bind(s, reinterpret_cast<sockaddr*>(&dir), sizeof dir);
+    getsockname(s, reinterpret_cast<sockaddr*>(&dir), &tam);
+    close(s);
+    return ntohs(dir.sin_port);
+}
+
+// Deliberately without close-on-exec.
+std::string abrir_heredable() {
+    return std::to_string(open("/dev/null", O_RDONLY));
+}
+
+std::optional<std::string> variable(const std::string& nombre) {
+    const char* valor = std::getenv(nombre.c_str());
+    return valor ? std::optional<std::string>(valor) : std::nullopt;
+}
+
+void poner_variable(const std::string& nombre, const std::optional<std::string>& valor) {
+    if (valor)
+        setenv(nombre.c_str(), valor->c_str(), 1);
+    else
+        unsetenv(nombre.c_str());
+}
+
+#endif
+
+} // namespace apoyo

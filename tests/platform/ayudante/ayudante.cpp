@@ -1,0 +1,191 @@
+// A child process for the platform tests. Its first argument names what it does. Its output
+// goes to the null device, so it answers through its exit status and through files.
+
+#include "platform/apoyo.h"
+#include "platform/plataforma.h"
+
+#include <map>
+#include <thread>
+#include <vector>
+
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <shellapi.h>
+#include <windows.h>
+#else
+#include <dirent.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+extern char** environ;
+#endif
+
+namespace {
+
+using namespace std::chrono_literals;
+using apoyo::ruta;
+using Args = std::vector<std::string>;
+namespace plataforma = tessaro::plataforma;
+
+#ifdef _WIN32
+
+Args argumentos(int, char**) {
+    int n = 0;
+    wchar_t** w = CommandLineToArgvW(GetCommandLineW(), &n);
+    Args a;
+    for (int i = 0; i < n; ++i)
+        a.push_back(apoyo::texto(std::filesystem::path(w[i])));
+    LocalFree(w);
+    return a;
+}
+
+// Itself again, as a plain child: it stays in our job, as anything the renewal command
+// starts would.
+bool lanzar_hijo(const Args& resto) {
+    wchar_t exe[MAX_PATH];
+    if (GetModuleFileNameW(nullptr, exe, MAX_PATH) == 0)
+        return false;
+    std::wstring linea = L"\"" + std::wstring(exe) + L"\"";
+    for (const auto& s : resto)
+        linea += L" \"" + ruta(s).wstring() + L"\"";
+    STARTUPINFOW si{sizeof si};
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(exe, linea.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return false;
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return true;
+}
+
+bool es_nulo(DWORD cual) {
+    HANDLE h = GetStdHandle(cual);
+    DWORD modo;
+    return h && GetFileType(h) == FILE_TYPE_CHAR && !GetConsoleModeA(h, &modo);
+}
+
+bool salidas_nulas() {
+    return es_nulo(STD_OUTPUT_HANDLE) && es_nulo(STD_ERROR_HANDLE);
+}
+
+// The parent's handle value and the name of the object behind it.
+bool nada_heredado(const Args& a) {
+    auto valor = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(std::stoull(a.at(2))));
+    HANDLE suyo = OpenEventA(SYNCHRONIZE, FALSE, a.at(3).c_str());
+    bool heredado = suyo && CompareObjectHandles(valor, suyo);
+    if (suyo)
+        CloseHandle(suyo);
+    return !heredado;
+}
+
+#else
+
+Args argumentos(int argc, char** argv) {
+    return Args(argv, argv + argc);
+}
+
+// Itself again, as a plain child in our process group, as anything the renewal command
+// starts would be.
+bool lanzar_hijo(const Args& resto) {
+    Args todo = {"ayudante"};
+    todo.insert(todo.end(), resto.begin(), resto.end());
+    std::vector<char*> argv;
+    for (const auto& s : todo)
+        argv.push_back(const_cast<char*>(s.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid;
+    return posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(), environ) == 0;
+}
+
+bool salidas_nulas() {
+    struct stat nulo, uno, dos;
+    return stat("/dev/null", &nulo) == 0 && fstat(1, &uno) == 0 && fstat(2, &dos) == 0 &&
+           uno.st_rdev == nulo.st_rdev && dos.st_rdev == nulo.st_rdev && S_ISCHR(uno.st_mode) &&
+           S_ISCHR(dos.st_mode);
+}
+
+// Nothing open above standard error but the listing itself.
+bool nada_heredado(const Args&) {
+    DIR* d = opendir("/proc/self/fd");
+    if (!d)
+        return false;
+    bool limpio = true;
+    while (dirent* e = readdir(d)) {
+        int fd = std::atoi(e->d_name);
+        if (e->d_name[0] != '.' && fd > 2 && fd != dirfd(d))
+            limpio = false;
+    }
+    closedir(d);
+    return limpio;
+}
+
+#endif
+
+// candado PUERTO LISTO FIN: takes the lock, says so, keeps it until FIN exists.
+int candado(const Args& a) {
+    if (!plataforma::tomar_candado(static_cast<std::uint16_t>(std::stoi(a.at(2)))))
+        return 2;
+    apoyo::escribir(ruta(a.at(3)), "");
+    apoyo::esperar_archivo(ruta(a.at(4)), 30s);
+    return 0;
+}
+
+// probar PUERTO: 0 when the lock could be taken, 1 when it was refused.
+int probar(const Args& a) {
+    return plataforma::tomar_candado(static_cast<std::uint16_t>(std::stoi(a.at(2)))) ? 0 : 1;
+}
+
+// arbol LISTO TARDE MS: leaves a grandchild behind that outlives a kill of its parent alone.
+int arbol(const Args& a) {
+    if (!lanzar_hijo({"marcar", a.at(2), a.at(3), a.at(4)}))
+        return 2;
+    std::this_thread::sleep_for(30s);
+    return 0;
+}
+
+// marcar LISTO TARDE MS: writes LISTO at once and TARDE after MS milliseconds.
+int marcar(const Args& a) {
+    apoyo::escribir(ruta(a.at(2)), "");
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(a.at(4))));
+    apoyo::escribir(ruta(a.at(3)), "");
+    return 0;
+}
+
+// aislado [what abrir_heredable named]: output on the null device, nothing of the parent's.
+int aislado(const Args& a) {
+    if (!salidas_nulas())
+        return 3;
+    return nada_heredado(a) ? 0 : 4;
+}
+
+// carpeta ARCHIVO: writes the program folder into ARCHIVO.
+int carpeta(const Args& a) {
+    apoyo::escribir(ruta(a.at(2)), plataforma::carpeta_programa());
+    return 0;
+}
+
+// -p test: stands in for the CLI. The file `modo` beside it says how it ends.
+int cli(const Args& a) {
+    if (a.size() != 3 || a[2] != "test")
+        return 3;
+    std::string modo = apoyo::leer(ruta(plataforma::carpeta_programa()) / "modo");
+    if (modo == "dormir")
+        std::this_thread::sleep_for(30s);
+    return modo == "0" ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::map<std::string, int (*)(const Args&)> modos = {
+        {"candado", candado}, {"probar", probar},   {"arbol", arbol}, {"marcar", marcar},
+        {"aislado", aislado}, {"carpeta", carpeta}, {"-p", cli}};
+    Args a = argumentos(argc, argv);
+    auto modo = a.size() > 1 ? modos.find(a[1]) : modos.end();
+    try {
+        return modo == modos.end() ? 100 : modo->second(a);
+    } catch (const std::exception&) {
+        return 101;
+    }
+}

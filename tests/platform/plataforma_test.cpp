@@ -1,0 +1,195 @@
+#include "platform/apoyo.h"
+#include "platform/plataforma.h"
+
+#include <gtest/gtest.h>
+#include <thread>
+
+#ifndef _WIN32
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+using namespace std::chrono_literals;
+using apoyo::citar;
+using apoyo::ruta;
+namespace fs = std::filesystem;
+namespace plataforma = tessaro::plataforma;
+
+std::string ayudante(const std::string& argumentos) {
+    return citar(ruta(plataforma::carpeta_programa()) / apoyo::AYUDANTE) + " " + argumentos;
+}
+
+// A fresh folder for each test's files, removed afterwards.
+class ConCarpeta : public ::testing::Test {
+protected:
+    fs::path dir = apoyo::carpeta_temporal();
+    ~ConCarpeta() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+
+// One table for both systems: the line goes to /bin/sh or to cmd.exe. In `linea`, {A} is
+// the helper, {D} the test's folder and {H} what `abrir_heredable` opened.
+struct CasoOrden {
+    const char* nombre;
+    const char* linea;
+    std::chrono::milliseconds limite;
+    std::optional<int> esperado; // no value: killed at the time-out
+    bool cualquier_fallo = false;
+    bool arbol = false; // {D}/listo must exist afterwards and {D}/tarde never appear
+};
+
+const CasoOrden CASOS_ORDEN[] = {
+    {"exito", "exit 0", 10s, 0},
+    {"fallo", "exit 1", 10s, 1},
+    {"orden_inexistente", "tessaro-orden-que-no-existe -p x", 10s, {}, true},
+    {"salidas_nulas_y_nada_heredado", "{A} aislado {H}", 10s, 0},
+    // The grandchild writes `tarde` 1.5 s after it starts, well after the 1 s time-out.
+    {"el_arbol_entero_muere_al_vencer",
+     "{A} arbol \"{D}/listo\" \"{D}/tarde\" 1500",
+     1s,
+     {},
+     false,
+     true},
+};
+
+void PrintTo(const CasoOrden& c, std::ostream* os) {
+    *os << c.nombre;
+}
+
+class Orden : public ConCarpeta, public ::testing::WithParamInterface<CasoOrden> {
+protected:
+    std::string linea(std::string s, const std::string& heredable) {
+        auto poner = [&s](const std::string& clave, const std::string& valor) {
+            for (auto i = s.find(clave); i != std::string::npos; i = s.find(clave, i))
+                s.replace(i, clave.size(), valor);
+        };
+        poner("{A}", ayudante(""));
+        poner("{D}", apoyo::texto(dir));
+        poner("{H}", heredable);
+        return s;
+    }
+};
+
+TEST_P(Orden, DaElEstadoDeSalidaOMataTodoAlVencer) {
+    const auto& c = GetParam();
+    // Ours and inheritable unless the child start keeps it out, like the lock.
+    ASSERT_TRUE(plataforma::tomar_candado(apoyo::puerto_libre()));
+    std::string l = linea(c.linea, apoyo::abrir_heredable());
+
+    auto salida = plataforma::ejecutar(l, c.limite);
+
+    if (c.cualquier_fallo) {
+        ASSERT_TRUE(salida.has_value());
+        EXPECT_NE(*salida, 0);
+    } else {
+        EXPECT_EQ(salida, c.esperado);
+    }
+    if (c.arbol) {
+        ASSERT_TRUE(fs::exists(dir / "listo")) << "the grandchild never started";
+        std::this_thread::sleep_for(1700ms);
+        EXPECT_FALSE(fs::exists(dir / "tarde")) << "a grandchild outlived the time-out";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, Orden, ::testing::ValuesIn(CASOS_ORDEN),
+                         [](const auto& info) { return std::string(info.param.nombre); });
+
+// The lock holder is another process, which either ends on its own or is killed by the
+// time-out of the command that started it.
+struct CasoCandado {
+    const char* nombre;
+    bool matarlo;
+};
+
+const CasoCandado CASOS_CANDADO[] = {{"al_acabar", false}, {"al_matarlo", true}};
+
+void PrintTo(const CasoCandado& c, std::ostream* os) {
+    *os << c.nombre;
+}
+
+class Candado : public ConCarpeta, public ::testing::WithParamInterface<CasoCandado> {};
+
+TEST_P(Candado, RechazadoMientrasOtroLoTieneYLibreEnCuantoAcaba) {
+    const bool matarlo = GetParam().matarlo;
+    auto puerto = std::to_string(apoyo::puerto_libre());
+    auto listo = dir / "listo";
+    auto fin = dir / "fin";
+    std::optional<int> dueno_salida = -1;
+    std::thread dueno([&] {
+        auto linea = ayudante("candado " + puerto + " " + citar(listo) + " " + citar(fin));
+        dueno_salida = plataforma::ejecutar(linea, matarlo ? 2s : 30s);
+    });
+    bool tomado = apoyo::esperar_archivo(listo, 20s);
+    auto otro = plataforma::ejecutar(ayudante("probar " + puerto), 20s);
+    bool aqui = tomado && plataforma::tomar_candado(static_cast<std::uint16_t>(std::stoi(puerto)));
+    if (!matarlo)
+        apoyo::escribir(fin, "");
+    dueno.join();
+
+    ASSERT_TRUE(tomado);
+    EXPECT_EQ(otro, 1) << "a second holder was let in";
+    EXPECT_FALSE(aqui) << "a second holder was let in";
+    EXPECT_EQ(dueno_salida, matarlo ? std::nullopt : std::optional<int>(0));
+    EXPECT_EQ(plataforma::ejecutar(ayudante("probar " + puerto), 20s), 0)
+        << "the port stayed taken after its holder ended";
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, Candado, ::testing::ValuesIn(CASOS_CANDADO),
+                         [](const auto& info) { return std::string(info.param.nombre); });
+
+TEST(Carpetas, LaDelProgramaTieneElEjecutable) {
+    auto dir = ruta(plataforma::carpeta_programa());
+    EXPECT_TRUE(dir.is_absolute()) << dir;
+    EXPECT_TRUE(fs::exists(dir / (std::string("tests_platform") + apoyo::EXE))) << dir;
+}
+
+// Both conversions at once: the UTF-8 line to the system, the system's path back to UTF-8.
+TEST_F(ConCarpeta, LaDelProgramaConLetrasNoAscii) {
+    auto otra = dir / ruta("Carpeta ñandú €");
+    fs::create_directories(otra);
+    auto copia = otra / apoyo::AYUDANTE;
+    fs::copy_file(ruta(plataforma::carpeta_programa()) / apoyo::AYUDANTE, copia);
+
+    auto salida = dir / "salida";
+    ASSERT_EQ(plataforma::ejecutar(citar(copia) + " carpeta " + citar(salida), 10s), 0);
+
+    std::error_code ec;
+    EXPECT_TRUE(fs::equivalent(ruta(apoyo::leer(salida)), otra, ec)) << apoyo::leer(salida);
+}
+
+#ifdef _WIN32
+
+TEST(Carpetas, LaPersonalEsUnaCarpetaExistente) {
+    auto dir = ruta(plataforma::carpeta_personal());
+    EXPECT_TRUE(dir.is_absolute()) << dir;
+    EXPECT_TRUE(fs::is_directory(dir)) << dir;
+}
+
+#else
+
+// HOME first; when it is unset or empty, the password database.
+TEST(Carpetas, LaPersonalEsHomeOLaDeLaBaseDeUsuarios) {
+    const std::string de_la_base = getpwuid(getuid())->pw_dir;
+    const struct {
+        std::optional<std::string> home;
+        std::string esperada;
+    } casos[] = {
+        {"/otra/casa/ñandú", "/otra/casa/ñandú"},
+        {"", de_la_base},
+        {std::nullopt, de_la_base},
+    };
+    auto antes = apoyo::variable("HOME");
+    for (const auto& c : casos) {
+        apoyo::poner_variable("HOME", c.home);
+        EXPECT_EQ(plataforma::carpeta_personal(), c.esperada) << c.home.value_or("(unset)");
+    }
+    apoyo::poner_variable("HOME", antes);
+}
+
+#endif
+
+} // namespace
