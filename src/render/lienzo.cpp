@@ -1,9 +1,16 @@
 #include "render/lienzo.h"
 
+#include "render/pintar.h"
+
+#include <QPainter>
+
 namespace tessaro {
 
 Lienzo::Lienzo(QWidget* parent) : QWidget(parent) {}
 
-void Lienzo::paintEvent(QPaintEvent*) {}
+void Lienzo::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    pintar(escena_, p);
+}
 
 } // namespace tessaro

@@ -25,4 +25,7 @@ void redibujar(Escena& c, const Estado& estado, const Fuentes& fuentes,
                Reloj::time_point ahora = Reloj::now());
 void _footer(Escena& c, int W, int H, const Estado& estado, const Fuentes& fuentes);
 
+// A percentage as the card writes it: whole, ties to the even neighbour, never "-0".
+std::string texto_pct(double pct);
+
 } // namespace tessaro

@@ -1,0 +1,142 @@
+#include "render/pintar.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QtMath>
+#include <algorithm>
+#include <limits>
+
+namespace tessaro {
+
+namespace {
+
+QColor qcolor(Color c) {
+    return QColor(c.r, c.g, c.b);
+}
+
+QPointF qpunto(Punto p) {
+    return QPointF(p.x, p.y);
+}
+
+QPen pluma(Color c, double grosor) {
+    return QPen(qcolor(c), grosor, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+Punto medio(Punto a, Punto b) {
+    return {(a.x + b.x) / 2, (a.y + b.y) / 2};
+}
+
+// Breaks the text into lines; without a wrap width only line breaks in the text split it.
+void romper(const Texto& t, QTextLayout& layout) {
+    QTextOption opcion;
+    opcion.setWrapMode(t.ancho_ajuste ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                                      : QTextOption::NoWrap);
+    layout.setTextOption(opcion);
+    const double ancho = t.ancho_ajuste.value_or(std::numeric_limits<qreal>::max() / 4);
+    layout.beginLayout();
+    for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine())
+        l.setLineWidth(ancho);
+    layout.endLayout();
+}
+
+QPointF esquina(const Texto& t, QSizeF caja) {
+    const double y = t.en.y - caja.height() / 2;
+    switch (t.ancla) {
+    case Ancla::izquierda:
+        return {t.en.x, y};
+    case Ancla::derecha:
+        return {t.en.x - caja.width(), y};
+    case Ancla::centro:
+        break;
+    }
+    return {t.en.x - caja.width() / 2, y};
+}
+
+void pintar_item(QPainter& p, const Poligono& it) {
+    p.setPen(pluma(it.contorno, it.grosor));
+    p.setBrush(qcolor(it.relleno));
+    p.drawPath(trazado(it));
+}
+
+void pintar_item(QPainter& p, const Texto& it) {
+    QTextLayout layout(QString::fromStdString(it.texto), a_qfont(it.fuente), p.device());
+    disponer(it, layout, p.device());
+    p.setPen(qcolor(it.color));
+    layout.draw(&p, QPointF(0, 0));
+}
+
+void pintar_item(QPainter& p, const Linea& it) {
+    p.setPen(pluma(it.color, it.grosor));
+    p.drawLine(qpunto(it.desde), qpunto(it.hasta));
+}
+
+void pintar_item(QPainter& p, const Ovalo& it) {
+    p.setPen(pluma(it.contorno, 1));
+    p.setBrush(qcolor(it.relleno));
+    p.drawEllipse(QRectF(qpunto(it.p1), qpunto(it.p2)));
+}
+
+} // namespace
+
+QFont a_qfont(const Fuente& f) {
+    QFont font(QString::fromStdString(f.familia));
+    font.setPointSize(f.puntos);
+    font.setBold(f.negrita);
+    return font;
+}
+
+QPainterPath trazado(const Poligono& p) {
+    QPainterPath camino;
+    const auto& P = p.puntos;
+    const std::size_t n = P.size();
+    if (n == 0)
+        return camino;
+    camino.moveTo(qpunto(medio(P[n - 1], P[0])));
+    for (std::size_t i = 0; i < n; ++i)
+        camino.quadTo(qpunto(P[i]), qpunto(medio(P[i], P[(i + 1) % n])));
+    camino.closeSubpath();
+    return camino;
+}
+
+QRectF disponer(const Texto& t, QTextLayout& layout, const QPaintDevice* device) {
+    romper(t, layout);
+    const QFontMetricsF fm(layout.font(), device);
+    double ancho = 0;
+    for (int i = 0; i < layout.lineCount(); ++i)
+        ancho = std::max(ancho, layout.lineAt(i).naturalTextWidth());
+    const QSizeF caja(ancho, fm.height() * layout.lineCount());
+    const QPointF origen = esquina(t, caja);
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        QTextLine l = layout.lineAt(i);
+        const double sangria = t.ancho_ajuste ? (ancho - l.naturalTextWidth()) / 2 : 0;
+        // A glyph from a fallback font may make the line taller; keep this font's baseline.
+        const double ajuste = fm.ascent() - l.ascent();
+        l.setPosition(origen + QPointF(sangria, fm.height() * i + ajuste));
+    }
+    return QRectF(origen, caja);
+}
+
+void pintar(const Escena& escena, QPainter& p) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    // A whole coordinate names a pixel's centre, so 1-pixel lines and edges fall on pixels.
+    p.translate(0.5, 0.5);
+    for (const Item& item : escena.items())
+        std::visit([&p](const auto& it) { pintar_item(p, it); }, item);
+    p.restore();
+}
+
+QImage a_imagen(const Escena& escena, double dpr) {
+    QImage img(qCeil(ANCHO * dpr), qCeil(escena.alto * dpr), QImage::Format_ARGB32_Premultiplied);
+    const int puntos_por_metro = qRound(96 / 0.0254);
+    img.setDotsPerMeterX(puntos_por_metro);
+    img.setDotsPerMeterY(puntos_por_metro);
+    img.setDevicePixelRatio(dpr);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    pintar(escena, p);
+    return img;
+}
+
+} // namespace tessaro
