@@ -1,17 +1,158 @@
 #include "usage/barras.h"
 
+#include "usage/texto.h"
+
+#include <limits>
+
 namespace tessaro {
 
-std::vector<Barra> extraer_barras(const nlohmann::json&, Reloj::time_point) {
-    return {};
+namespace {
+
+using namespace std::chrono;
+
+// Reads exactly `n` digits at `pos` and moves past them.
+std::optional<int> digitos(std::string_view s, std::size_t& pos, std::size_t n) {
+    if (pos + n > s.size())
+        return std::nullopt;
+    int valor = 0;
+    for (const char c : s.substr(pos, n)) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        valor = valor * 10 + (c - '0');
+    }
+    pos += n;
+    return valor;
 }
-std::string fmt_reset(const nlohmann::json&, Reloj::time_point) {
-    return {};
+
+bool signo(std::string_view s, std::size_t& pos, char c) {
+    if (pos >= s.size() || s[pos] != c)
+        return false;
+    ++pos;
+    return true;
 }
-std::optional<Reloj::time_point> parse_iso(const nlohmann::json&) {
-    return {};
+
+std::optional<sys_days> fecha(std::string_view s, std::size_t& pos) {
+    const auto a = digitos(s, pos, 4);
+    const auto m = signo(s, pos, '-') ? digitos(s, pos, 2) : std::nullopt;
+    const auto d = m && signo(s, pos, '-') ? digitos(s, pos, 2) : std::nullopt;
+    if (!a || !d)
+        return std::nullopt;
+    const year_month_day ymd{year{*a}, month(*m), day(*d)};
+    return ymd.ok() ? std::optional<sys_days>(ymd) : std::nullopt;
 }
-Color color_pct(double) {
+
+// hh:mm:ss with an optional fraction of any length; digits past nanoseconds are dropped.
+std::optional<nanoseconds> hora(std::string_view s, std::size_t& pos) {
+    const auto h = digitos(s, pos, 2);
+    const auto m = h && signo(s, pos, ':') ? digitos(s, pos, 2) : std::nullopt;
+    const auto seg = m && signo(s, pos, ':') ? digitos(s, pos, 2) : std::nullopt;
+    if (!seg || *h > 23 || *m > 59 || *seg > 59)
+        return std::nullopt;
+    nanoseconds total = hours(*h) + minutes(*m) + seconds(*seg);
+    if (!signo(s, pos, '.'))
+        return total;
+    const std::size_t inicio = pos;
+    std::int64_t escala = 100'000'000;
+    for (; pos < s.size() && s[pos] >= '0' && s[pos] <= '9'; ++pos, escala /= 10)
+        total += nanoseconds((s[pos] - '0') * escala);
+    return pos > inicio ? std::optional(total) : std::nullopt;
+}
+
+// "+00:00" style, the whole rest of the text.
+std::optional<minutes> desfase(std::string_view s, std::size_t& pos) {
+    const int sentido = signo(s, pos, '+') ? 1 : signo(s, pos, '-') ? -1 : 0;
+    const auto h = sentido != 0 ? digitos(s, pos, 2) : std::nullopt;
+    const auto m = h && signo(s, pos, ':') ? digitos(s, pos, 2) : std::nullopt;
+    if (!m || *h > 23 || *m > 59 || pos != s.size())
+        return std::nullopt;
+    return minutes(sentido * (*h * 60 + *m));
+}
+
+// A moment that the clock cannot hold gives no value rather than a wrapped one.
+std::optional<Reloj::time_point> en_reloj(sys_days dia, nanoseconds dentro) {
+    using limites = std::numeric_limits<Reloj::rep>;
+    const auto dias = dia.time_since_epoch().count();
+    const auto tope = duration_cast<days>(Reloj::duration(limites::max())).count() - 2;
+    if (dias > tope || dias < -tope)
+        return std::nullopt;
+    return Reloj::time_point(duration_cast<Reloj::duration>(dia.time_since_epoch() + dentro));
+}
+
+// Whole seconds from `ahora` to `reinicio`, cut toward zero without overflowing.
+std::int64_t segundos_hasta(Reloj::time_point reinicio, Reloj::time_point ahora) {
+    const auto r = floor<seconds>(reinicio), a = floor<seconds>(ahora);
+    const std::int64_t enteros = (r - a).count();
+    const auto resto = (reinicio - r) - (ahora - a);
+    if (enteros > 0 && resto < Reloj::duration::zero())
+        return enteros - 1;
+    if (enteros < 0 && resto > Reloj::duration::zero())
+        return enteros + 1;
+    return enteros;
+}
+
+double porcentaje(const nlohmann::json& ventana) {
+    const auto it = ventana.find("utilization");
+    return it != ventana.end() && it->is_number() ? it->get<double>() : 0;
+}
+
+Barra barra(const char* etiqueta, const nlohmann::json& ventana, Reloj::time_point ahora) {
+    if (!ventana.is_object())
+        return {etiqueta, 0, ""};
+    const auto it = ventana.find("resets_at");
+    return {etiqueta, porcentaje(ventana), it == ventana.end() ? "" : fmt_reset(*it, ahora)};
+}
+
+} // namespace
+
+std::optional<Reloj::time_point> parse_iso(const nlohmann::json& iso_str) {
+    if (!iso_str.is_string())
+        return std::nullopt;
+    std::string s = iso_str.get<std::string>();
+    for (std::size_t z = s.find('Z'); z != std::string::npos; z = s.find('Z', z))
+        s.replace(z, 1, "+00:00");
+    std::size_t pos = 0;
+    const auto dia = fecha(s, pos);
+    const auto dentro = dia && signo(s, pos, 'T') ? hora(s, pos) : std::nullopt;
+    const auto offset = dentro ? desfase(s, pos) : std::nullopt;
+    if (!offset)
+        return std::nullopt;
+    return en_reloj(*dia, *dentro - *offset);
+}
+
+std::string fmt_reset(const nlohmann::json& iso_str, Reloj::time_point ahora) {
+    const auto reinicio = parse_iso(iso_str);
+    if (!reinicio)
+        return "";
+    const std::int64_t s = segundos_hasta(*reinicio, ahora);
+    if (s <= 0)
+        return "reinicia ya";
+    const std::int64_t h = s / 3600, min = s % 3600 / 60;
+    return h > 0 ? std::to_string(h) + "h " + std::to_string(min) + "min"
+                 : std::to_string(min) + "min";
+}
+
+std::vector<Barra> extraer_barras(const nlohmann::json& usage, Reloj::time_point ahora) {
+    static const nlohmann::json nada = nlohmann::json::object();
+    const auto ventana = [&](const char* nombre) -> const nlohmann::json& {
+        if (!usage.is_object())
+            return nada;
+        const auto it = usage.find(nombre);
+        return it == usage.end() ? nada : *it;
+    };
+    std::vector<Barra> barras{barra("SESION (5H)", ventana("five_hour"), ahora),
+                              barra("SEMANAL - TODOS", ventana("seven_day"), ahora)};
+    if (!vacio(ventana("seven_day_sonnet")))
+        barras.push_back(barra("SEMANAL - SONNET", ventana("seven_day_sonnet"), ahora));
+    if (!vacio(ventana("seven_day_opus")))
+        barras.push_back(barra("SEMANAL - OPUS", ventana("seven_day_opus"), ahora));
+    return barras;
+}
+
+Color color_pct(double pct) {
+    if (pct >= 90)
+        return ROJO;
+    if (pct >= 75)
+        return AMBAR;
     return NARANJA;
 }
 

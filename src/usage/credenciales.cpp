@@ -1,11 +1,117 @@
 #include "usage/credenciales.h"
 
+#include "platform/plataforma.h"
+#include "usage/texto.h"
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <system_error>
+
 namespace tessaro {
 
-const std::string CRED_PATH;
+namespace {
 
-LecturaToken leer_token(const std::string&) {
-    return SinToken{};
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+std::string ruta_credenciales() {
+    const std::string casa = plataforma::carpeta_personal();
+    // Without a home folder there is no file to read, rather than one beside the program.
+    if (casa.empty())
+        return "";
+    return texto_utf8(ruta_utf8(casa) / ".claude" / ".credentials.json");
+}
+
+bool falta(const std::error_code& ec) {
+    return ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory;
+}
+
+FalloLectura fallo(const std::string& que) {
+    return {"Credentials: " + que};
+}
+
+struct Contenido {
+    std::string texto;
+};
+
+// The whole file, no token when it or its folder is missing, or why it cannot be read.
+std::variant<SinToken, FalloLectura, Contenido> leer_archivo(const std::string& ruta) {
+    const fs::path p = ruta_utf8(ruta);
+    std::error_code ec;
+    const fs::file_status estado = fs::status(p, ec);
+    if (falta(ec) || (!ec && !fs::exists(estado)))
+        return SinToken{};
+    if (ec)
+        return fallo(ec.message());
+    if (fs::is_directory(estado))
+        return fallo("is a folder");
+    errno = 0;
+    std::ifstream archivo(p, std::ios::binary);
+    if (!archivo) {
+        const std::error_code causa(errno, std::generic_category());
+        if (falta(causa))
+            return SinToken{};
+        return fallo(errno != 0 ? causa.message() : "cannot open");
+    }
+    std::ostringstream contenido;
+    contenido << archivo.rdbuf();
+    if (archivo.bad())
+        return fallo("read error");
+    return Contenido{contenido.str()};
+}
+
+std::variant<json, FalloLectura> documento(const std::string& texto) {
+    if (texto.starts_with(BOM_UTF8))
+        return fallo("starts with a BOM");
+    if (const auto pos = utf8_invalido(texto))
+        return fallo("invalid UTF-8 at byte " + std::to_string(*pos));
+    try {
+        return json::parse(texto);
+    } catch (const json::exception& e) {
+        return fallo(por_que_no_es_json(e, texto.size()));
+    }
+}
+
+// The first member of the lookup order that is not empty, or a null when none.
+std::variant<json, FalloLectura> ganador(const json& doc) {
+    if (!doc.is_object())
+        return fallo(std::string("top level is ") + doc.type_name());
+    const auto oauth = doc.find("claudeAiOauth");
+    if (oauth != doc.end() && !oauth->is_object())
+        return fallo(std::string("claudeAiOauth is ") + oauth->type_name());
+    const json sin_oauth = json::object();
+    const json& anidado = oauth == doc.end() ? sin_oauth : *oauth;
+    for (const auto& [donde, nombre] :
+         {std::pair{&anidado, "accessToken"}, {&doc, "accessToken"}, {&doc, "access_token"}}) {
+        const auto it = donde->find(nombre);
+        if (it == donde->end() || vacio(*it))
+            continue;
+        if (!it->is_string())
+            return fallo(std::string(nombre) + " is " + it->type_name());
+        return *it;
+    }
+    return json();
+}
+
+} // namespace
+
+const std::string CRED_PATH = ruta_credenciales();
+
+LecturaToken leer_token(const std::string& ruta) {
+    const auto archivo = leer_archivo(ruta);
+    if (std::holds_alternative<SinToken>(archivo))
+        return SinToken{};
+    if (const auto* f = std::get_if<FalloLectura>(&archivo))
+        return *f;
+    auto doc = documento(std::get<Contenido>(archivo).texto);
+    if (auto* f = std::get_if<FalloLectura>(&doc))
+        return *f;
+    auto valor = ganador(std::get<json>(doc));
+    if (auto* f = std::get_if<FalloLectura>(&valor))
+        return *f;
+    const json& token = std::get<json>(valor);
+    return token.is_string() ? LecturaToken(token.get<std::string>()) : SinToken{};
 }
 
 } // namespace tessaro
