@@ -4,8 +4,8 @@
 set -euo pipefail
 
 run=(cmake make g++ qt6-base-dev qt6-qpa-plugins libgl-dev libcurl4-openssl-dev
-     nlohmann-json3-dev ca-certificates fonts-dejavu-core)
-test=("${run[@]}" libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3 openssl)
+     nlohmann-json3-dev libxcb1-dev ca-certificates fonts-dejavu-core)
+test=("${run[@]}" libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3 openssl xdotool)
 windows=(cmake make googletest g++-mingw-w64-x86-64 wine64 wine)
 
 case "${1:-}" in

@@ -1,12 +1,30 @@
 #include "shell/arranque.h"
 
+#include "platform/plataforma.h"
+#include "shell/recurso.h"
+
 #include <QApplication>
+#include <QWidget>
+#include <cstdlib>
 
 namespace tessaro {
 
-int arrancar(int argc, char** argv) {
-    QApplication app(argc, argv);
-    return 0;
+int arrancar(int, char**, Servicios servicios) {
+    if (!plataforma::tomar_candado())
+        return 0;
+    // The program reads no arguments, so Qt is handed none either.
+    static char nombre[] = "tessaro";
+    static char* args[] = {nombre, nullptr};
+    static int n_args = 1;
+    QApplication app(n_args, args);
+    QWidget root;
+    root.setWindowTitle(QStringLiteral("Tessaro - ORV"));
+    poner_icono(root, _ruta_recurso("icono.ico"));
+    WidgetUso card(&root, std::move(servicios));
+    root.show();
+    app.exec();
+    // Workers may still be blocked; nothing of theirs is waited for or applied.
+    std::_Exit(0);
 }
 
 } // namespace tessaro

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "shell/widget_uso.h"
+
 namespace tessaro {
 
-// The program: instance lock, the card, the event loop. Returns the exit status.
-int arrancar(int argc, char** argv);
+// The program: instance lock, the card, the event loop. Ends the process with status 0;
+// returns only when another copy holds the lock.
+int arrancar(int argc, char** argv, Servicios servicios = {});
 
 } // namespace tessaro

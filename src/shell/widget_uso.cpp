@@ -1,0 +1,208 @@
+#include "shell/widget_uso.h"
+
+#include "render/lienzo.h"
+#include "render/tarjeta.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <QWindow>
+
+namespace tessaro {
+
+namespace {
+
+// Event filter that hands events to a function; true stops the event.
+class Filtro : public QObject {
+public:
+    Filtro(QObject* parent, std::function<bool(QEvent*)> f) : QObject(parent), f_(std::move(f)) {}
+    bool eventFilter(QObject*, QEvent* e) override { return f_(e); }
+
+private:
+    std::function<bool(QEvent*)> f_;
+};
+
+void fondo(QWidget* w, const QColor& color) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, color);
+    w->setPalette(p);
+}
+
+QString qtexto(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+} // namespace
+
+WidgetUso::WidgetUso(QWidget* r, Servicios servicios)
+    : root(r), servicios_(std::move(servicios)), contexto_(std::make_unique<QObject>()),
+      buzon_(std::make_shared<Buzon>(contexto_.get())) {
+    reloj_ = new QTimer(contexto_.get());
+    reloj_->setSingleShot(true);
+    QObject::connect(reloj_, &QTimer::timeout, contexto_.get(), [this] { tick(); });
+    _dar_forma();
+    _elegir_fuentes();
+    _set_geometry(ALTO_INICIAL);
+    const QRect pantalla = root->screen()->geometry();
+    root->move(pantalla.x() + pantalla.width() - ANCHO - 24, pantalla.y() + 24);
+    _crear_lienzo();
+    _crear_controles();
+    _atar_eventos();
+    refrescar();
+    tick();
+}
+
+WidgetUso::~WidgetUso() {
+    buzon_->cerrar();
+    for (Etiqueta* b : {btn_cerrar, btn_refrescar, btn_token, btn_pin})
+        b->soltar();
+}
+
+void WidgetUso::_dar_forma() {
+    // Tool: no task-bar entry.
+    root->setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool);
+    esquinas_ = esquinas_posibles();
+    estado.rounded = esquinas_ != Esquinas::ninguna;
+    if (esquinas_ == Esquinas::translucidas) {
+        root->setAttribute(Qt::WA_TranslucentBackground);
+        fondo(root, Qt::transparent);
+    } else {
+        // Under a shape mask the corners are cut away, so the body's own colour lies below.
+        fondo(root, qcolor(CARD));
+    }
+}
+
+void WidgetUso::_elegir_fuentes() {
+    const QStringList familias = QFontDatabase::families();
+    f_ui = familias.contains(qtexto(FUENTE_UI)) ? FUENTE_UI : FUENTE_UI_ALTERNA;
+    f_mono = familias.contains(qtexto(FUENTE_MONO)) ? FUENTE_MONO : FUENTE_MONO_ALTERNA;
+}
+
+void WidgetUso::_crear_lienzo() {
+    canvas = new Lienzo(root);
+    canvas->resize(ANCHO, ALTO_INICIAL);
+    canvas->escena().alto = ALTO_INICIAL;
+    if (esquinas_ != Esquinas::translucidas) {
+        canvas->setAutoFillBackground(true);
+        fondo(canvas, qcolor(CARD));
+    }
+    auto* capa = new QVBoxLayout(root);
+    capa->setContentsMargins(0, 0, 0, 0);
+    capa->addWidget(canvas);
+}
+
+void WidgetUso::_crear_controles() {
+    btn_cerrar = _mini_boton(QStringLiteral("\u2715"), -14, ROJO);
+    btn_cerrar->al_pulsar = [this] { _cerrar(); };
+    btn_refrescar = _mini_boton(QStringLiteral("\u21BB"), -38, NARANJA);
+    btn_refrescar->al_pulsar = [this] { refrescar(); };
+    btn_token = _boton(QStringLiteral(" TOKEN "), -58, PANEL, BLANCO);
+    btn_token->al_pulsar = [this] { renovar_token(); };
+    btn_token->al_entrar = [this] { pintar(btn_token, NARANJA, NAVY); };
+    btn_token->al_salir = [this] { _pintar_btn_token(); };
+    btn_pin = _boton(QStringLiteral(" ENCIMA "), -116, NARANJA, NAVY);
+    btn_pin->al_pulsar = [this] { _toggle_pin(); };
+}
+
+Etiqueta* WidgetUso::_mini_boton(const QString& glifo, int x, Color color_hover) {
+    auto* b = new Etiqueta(glifo, root);
+    pintar(b, CARD, GRIS);
+    b->setFont(QFont(QString::fromStdString(f_mono), 12, QFont::Bold));
+    _colocar(b, x, 12);
+    b->al_entrar = [b, color_hover] { pintar(b, CARD, color_hover); };
+    b->al_salir = [b] { pintar(b, CARD, GRIS); };
+    return b;
+}
+
+Etiqueta* WidgetUso::_boton(const QString& texto, int x, Color fondo, Color letra) {
+    auto* b = new Etiqueta(texto, root);
+    pintar(b, fondo, letra);
+    b->setFont(QFont(QString::fromStdString(f_ui), 8, QFont::Bold));
+    _colocar(b, x, 15);
+    return b;
+}
+
+void WidgetUso::_colocar(QWidget* control, int x, int y) {
+    control->adjustSize();
+    control->move(root->width() + x - control->width(), y);
+    control->raise();
+}
+
+void WidgetUso::_atar_eventos() {
+    canvas->installEventFilter(new Filtro(contexto_.get(), [this](QEvent* e) {
+        if (e->type() == QEvent::MouseButtonPress &&
+            static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
+            _inicio_arrastre(static_cast<QMouseEvent*>(e));
+        else if (e->type() == QEvent::MouseMove &&
+                 (static_cast<QMouseEvent*>(e)->buttons() & Qt::LeftButton))
+            _arrastrar(static_cast<QMouseEvent*>(e));
+        return false;
+    }));
+    root->installEventFilter(new Filtro(contexto_.get(), [this](QEvent* e) {
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+            _cerrar();
+            return true;
+        }
+        // A tool window does not end the application when it closes, whoever closes it.
+        if (e->type() == QEvent::Close)
+            QCoreApplication::quit();
+        return false;
+    }));
+}
+
+void WidgetUso::_cerrar() {
+    root->close();
+}
+
+void WidgetUso::redibujar() {
+    tessaro::redibujar(canvas->escena(), estado, {f_ui, f_mono});
+    canvas->update();
+}
+
+void WidgetUso::_ajustar_alto(int n_barras) {
+    const int alto = alto_tarjeta(n_barras);
+    canvas->escena().alto = alto;
+    canvas->resize(ANCHO, alto);
+    _set_geometry(alto);
+}
+
+void WidgetUso::_set_geometry(int alto) {
+    root->resize(ANCHO, alto);
+    if (esquinas_ == Esquinas::mascara)
+        root->setMask(forma_tarjeta(alto));
+}
+
+void WidgetUso::_toggle_pin() {
+    estado.encima = !estado.encima;
+    // Through the native window, so that the card is neither hidden nor re-created.
+    const Qt::WindowFlags flags =
+        root->windowFlags().setFlag(Qt::WindowStaysOnTopHint, estado.encima);
+    root->overrideWindowFlags(flags);
+    if (QWindow* w = root->windowHandle())
+        w->setFlags(flags);
+    if (estado.encima) {
+        root->raise();
+        pintar(btn_pin, " ENCIMA ", NARANJA, NAVY);
+    } else {
+        root->lower();
+        pintar(btn_pin, " DETRAS ", PANEL, GRIS);
+    }
+}
+
+void WidgetUso::_inicio_arrastre(const QMouseEvent* e) {
+    const QPoint p = e->position().toPoint();
+    _dx = p.x();
+    _dy = p.y();
+}
+
+void WidgetUso::_arrastrar(const QMouseEvent* e) {
+    // The pointer's global position is exact even when the window's own position lags
+    // behind a burst of motion events.
+    root->move(e->globalPosition().toPoint() - QPoint(_dx, _dy));
+}
+
+} // namespace tessaro

@@ -1,0 +1,108 @@
+#pragma once
+
+// A card whose two blocking calls are scripted: each call waits until the test answers it.
+
+#include "shell/widget_uso.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace tessaro {
+
+template <class T> class Guion {
+public:
+    ~Guion() {
+        // Lets any blocked worker go; what it posts reaches no card.
+        std::lock_guard l(s_->m);
+        s_->suelto = true;
+        s_->cv.notify_all();
+    }
+    std::function<T()> funcion() {
+        return [s = s_] {
+            std::unique_lock l(s->m);
+            ++s->llamadas;
+            s->cv.wait(l, [&] { return !s->respuestas.empty() || s->suelto; });
+            if (s->respuestas.empty())
+                return T{};
+            T r = std::move(s->respuestas.front());
+            s->respuestas.pop_front();
+            return r;
+        };
+    }
+    void responder(T valor) {
+        std::lock_guard l(s_->m);
+        s_->respuestas.push_back(std::move(valor));
+        s_->cv.notify_all();
+    }
+    int llamadas() const {
+        std::lock_guard l(s_->m);
+        return s_->llamadas;
+    }
+
+private:
+    struct Compartido {
+        std::mutex m;
+        std::condition_variable cv;
+        std::deque<T> respuestas;
+        int llamadas = 0;
+        bool suelto = false;
+    };
+    std::shared_ptr<Compartido> s_ = std::make_shared<Compartido>();
+};
+
+// Runs the event loop until `cond` holds; false after the time-out.
+template <class F>
+bool esperar(F cond, std::chrono::milliseconds limite = std::chrono::seconds(5)) {
+    const auto fin = std::chrono::steady_clock::now() + limite;
+    while (!cond()) {
+        if (std::chrono::steady_clock::now() > fin)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// Lets posted outcomes arrive, if any are on their way.
+inline void dejar_correr() {
+    esperar([] { return false; }, std::chrono::milliseconds(50));
+}
+
+inline nlohmann::json documento(int ventanas) {
+    static const char* nombres[] = {"five_hour", "seven_day", "seven_day_sonnet", "seven_day_opus"};
+    nlohmann::json d = nlohmann::json::object();
+    for (int i = 0; i < ventanas; ++i)
+        d[nombres[i]] = {{"utilization", 10 * (i + 1)}, {"resets_at", "2099-01-01T00:00:00Z"}};
+    return d;
+}
+
+inline RegistroError vencido() {
+    return {"Token vencido. Toca el boton TOKEN.", true};
+}
+
+struct Tarjeta {
+    Guion<Resultado> consultas;
+    Guion<bool> renovaciones;
+    QWidget root;
+    std::unique_ptr<WidgetUso> w = std::make_unique<WidgetUso>(
+        &root, Servicios{consultas.funcion(), renovaciones.funcion(), false});
+    Estado& e = w->estado;
+
+    // Answers the query in flight and waits until the card has applied the answer.
+    bool responder(Resultado r) {
+        consultas.responder(std::move(r));
+        return esperar([&] { return !e.cargando; });
+    }
+    bool terminar_renovacion(bool ok) {
+        renovaciones.responder(ok);
+        return esperar([&] { return !e.renovando; });
+    }
+};
+
+} // namespace tessaro
