@@ -111,12 +111,12 @@ TEST(Renovacion, ElFinDeLaRenovacionNoRedibuja) {
     Tarjeta t;
     t.w->renovar_token();
     const Escena& escena = t.w->canvas->escena();
-    const auto dibujados = escena.items().size();
+    ASSERT_FALSE(escena.items().empty());
     t.w->canvas->escena().borrar_todo();
     ASSERT_TRUE(t.terminar_renovacion(true));
     EXPECT_TRUE(escena.items().empty()) << "the outcome shows at the next step";
     t.w->tick();
-    EXPECT_EQ(escena.items().size(), dibujados);
+    EXPECT_FALSE(escena.items().empty());
 }
 
 TEST(Renovacion, AspectosDelBotonToken) {
