@@ -1,6 +1,9 @@
 # The two set-up commands: `make run` and `make test`. Each installs what is missing first.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 XVFB = xvfb-run -a -s "-screen 0 1920x1080x24"
+# Wine for the Windows tests: a prefix of our own inside the build folder, quiet, and no
+# prompts for components that the tests never use.
+WINE_ENV = WINEPREFIX=$(CURDIR)/build/mingw/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 .PHONY: run test test-windows build bench picture format
 
@@ -17,6 +20,15 @@ test:
 	cmake --preset dev
 	cmake --build --preset dev -j $(JOBS)
 	$(XVFB) ctest --preset dev -j $(JOBS)
+
+# The platform layer cross-built for Windows and its tests run under wine. A wine server
+# kept up for the whole run saves most of wine's start-up time.
+test-windows:
+	bash scripts/deps.sh windows
+	cmake --preset mingw-wine
+	cmake --build --preset mingw-wine -j $(JOBS)
+	mkdir -p build/mingw/wine; export $(WINE_ENV); wineserver -p && wineboot -i && \
+	{ ctest --preset mingw-wine -j $(JOBS); s=$$?; wineserver -k; exit $$s; }
 
 bench:
 	bash scripts/deps.sh test

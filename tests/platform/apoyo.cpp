@@ -8,9 +8,14 @@
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
 #define NOMINMAX
-#include <windows.h>
+#endif
+// The Windows headers need this order.
+// clang-format off
 #include <winsock2.h>
+#include <windows.h>
+// clang-format on
 #else
 #include <arpa/inet.h>
 #include <fcntl.h>

@@ -10,9 +10,14 @@
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
 #define NOMINMAX
-#include <shellapi.h>
+#endif
+// The Windows headers need this order.
+// clang-format off
 #include <windows.h>
+#include <shellapi.h>
+// clang-format on
 #else
 #include <dirent.h>
 #include <spawn.h>
@@ -62,21 +67,25 @@ bool lanzar_hijo(const Args& resto) {
 bool es_nulo(DWORD cual) {
     HANDLE h = GetStdHandle(cual);
     DWORD modo;
-    return h && GetFileType(h) == FILE_TYPE_CHAR && !GetConsoleModeA(h, &modo);
+    return h && GetFileType(h) == FILE_TYPE_CHAR && !GetConsoleMode(h, &modo);
 }
 
 bool salidas_nulas() {
     return es_nulo(STD_OUTPUT_HANDLE) && es_nulo(STD_ERROR_HANDLE);
 }
 
-// The parent's handle value and the name of the object behind it.
+// The parent's handle value and the name of the object behind it. Found at run time: no
+// import library of every toolchain names kernelbase.
 bool nada_heredado(const Args& a) {
+    using Comparar = BOOL(WINAPI*)(HANDLE, HANDLE);
+    auto comparar = reinterpret_cast<Comparar>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleW(L"kernelbase.dll"), "CompareObjectHandles")));
     auto valor = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(std::stoull(a.at(2))));
     HANDLE suyo = OpenEventA(SYNCHRONIZE, FALSE, a.at(3).c_str());
-    bool heredado = suyo && CompareObjectHandles(valor, suyo);
+    bool heredado = comparar && suyo && comparar(valor, suyo);
     if (suyo)
         CloseHandle(suyo);
-    return !heredado;
+    return comparar && !heredado;
 }
 
 #else

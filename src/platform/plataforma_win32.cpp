@@ -1,0 +1,186 @@
+#include "platform/plataforma.h"
+
+#include <algorithm>
+#include <vector>
+
+// The Windows headers need this order.
+// clang-format off
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <shlobj.h>
+#include <windows.h>
+#include <winsock2.h>
+// clang-format on
+
+namespace tessaro::plataforma {
+
+namespace {
+
+// Held until the process ends; the system frees the port with it.
+SOCKET candado = INVALID_SOCKET;
+
+// Closes the handle when the scope ends.
+struct Asa {
+    HANDLE h = nullptr;
+    Asa(HANDLE h) : h(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
+    Asa(const Asa&) = delete;
+    ~Asa() {
+        if (h)
+            CloseHandle(h);
+    }
+};
+
+std::wstring ancho(const std::string& s) {
+    int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+    std::wstring w(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
+    return w;
+}
+
+std::string utf8(const std::wstring& w) {
+    int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0,
+                                nullptr, nullptr);
+    std::string s(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr,
+                        nullptr);
+    return s;
+}
+
+// The shell by its full path, so that no cmd.exe in the working folder is picked instead.
+std::wstring ruta_cmd() {
+    wchar_t sistema[MAX_PATH];
+    UINT n = GetSystemDirectoryW(sistema, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH)
+        return {};
+    return std::wstring(sistema, n) + L"\\cmd.exe";
+}
+
+// An inheritable copy of our own standard input, or none when we have none.
+HANDLE entrada_heredable() {
+    HANDLE propia = GetStdHandle(STD_INPUT_HANDLE);
+    HANDLE copia = nullptr;
+    if (propia && propia != INVALID_HANDLE_VALUE)
+        DuplicateHandle(GetCurrentProcess(), propia, GetCurrentProcess(), &copia, 0, TRUE,
+                        DUPLICATE_SAME_ACCESS);
+    return copia;
+}
+
+// Started suspended, so that it is inside the job before it can start anything itself.
+// Only the handles listed are inherited, whatever else of ours is inheritable.
+bool lanzar(const std::string& linea, HANDLE nulo, HANDLE entrada, PROCESS_INFORMATION& pi) {
+    HANDLE lista[] = {nulo, entrada};
+    SIZE_T tam = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &tam);
+    std::vector<char> memoria(tam);
+    auto atributos = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(memoria.data());
+    if (!InitializeProcThreadAttributeList(atributos, 1, 0, &tam))
+        return false;
+    UpdateProcThreadAttribute(atributos, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, lista,
+                              (entrada ? 2 : 1) * sizeof(HANDLE), nullptr, nullptr);
+    STARTUPINFOEXW si{};
+    si.StartupInfo.cb = sizeof si;
+    si.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    si.StartupInfo.hStdInput = entrada;
+    si.StartupInfo.hStdOutput = nulo;
+    si.StartupInfo.hStdError = nulo;
+    si.lpAttributeList = atributos;
+    // /s keeps the line exactly as given between the outer quotes.
+    std::wstring orden = L"cmd.exe /s /c \"" + ancho(linea) + L"\"";
+    std::wstring cmd = ruta_cmd();
+    BOOL ok = !cmd.empty() &&
+              CreateProcessW(cmd.c_str(), orden.data(), nullptr, nullptr, TRUE,
+                             CREATE_NO_WINDOW | CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT,
+                             nullptr, nullptr, &si.StartupInfo, &pi);
+    DeleteProcThreadAttributeList(atributos);
+    return ok;
+}
+
+// A job that takes the whole tree down with it, the command's later children included.
+HANDLE nuevo_trabajo() {
+    HANDLE trabajo = CreateJobObjectW(nullptr, nullptr);
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limites{};
+    limites.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (trabajo && !SetInformationJobObject(trabajo, JobObjectExtendedLimitInformation, &limites,
+                                            sizeof limites)) {
+        CloseHandle(trabajo);
+        return nullptr;
+    }
+    return trabajo;
+}
+
+} // namespace
+
+bool tomar_candado(std::uint16_t puerto) {
+    WSADATA datos;
+    if (WSAStartup(MAKEWORD(2, 2), &datos) != 0)
+        return false;
+    SOCKET s =
+        WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
+    if (s == INVALID_SOCKET)
+        return false;
+    sockaddr_in dir{};
+    dir.sin_family = AF_INET;
+    dir.sin_port = htons(puerto);
+    dir.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(s, reinterpret_cast<sockaddr*>(&dir), sizeof dir) == SOCKET_ERROR) {
+        closesocket(s);
+        return false;
+    }
+    candado = s;
+    return true;
+}
+
+std::optional<int> ejecutar(const std::string& linea, std::chrono::milliseconds limite) {
+    SECURITY_ATTRIBUTES heredable{sizeof heredable, nullptr, TRUE};
+    Asa nulo = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &heredable,
+                           OPEN_EXISTING, 0, nullptr);
+    Asa entrada = entrada_heredable();
+    Asa trabajo = nuevo_trabajo();
+    PROCESS_INFORMATION pi{};
+    if (!nulo.h || !trabajo.h || !lanzar(linea, nulo.h, entrada.h, pi))
+        return {};
+    Asa proceso = pi.hProcess;
+    Asa hilo = pi.hThread;
+    if (!AssignProcessToJobObject(trabajo.h, proceso.h)) {
+        TerminateProcess(proceso.h, 1);
+        return {};
+    }
+    ResumeThread(hilo.h);
+    auto espera = std::clamp<long long>(limite.count(), 0, INFINITE - 1);
+    if (WaitForSingleObject(proceso.h, static_cast<DWORD>(espera)) != WAIT_OBJECT_0) {
+        TerminateJobObject(trabajo.h, 1);
+        WaitForSingleObject(proceso.h, INFINITE);
+        return {};
+    }
+    DWORD estado = 1;
+    GetExitCodeProcess(proceso.h, &estado);
+    return static_cast<int>(estado);
+}
+
+std::string carpeta_personal() {
+    PWSTR ruta = nullptr;
+    std::string carpeta;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Profile, 0, nullptr, &ruta)))
+        carpeta = utf8(ruta);
+    CoTaskMemFree(ruta);
+    return carpeta;
+}
+
+std::string carpeta_programa() {
+    std::wstring ruta(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD n = GetModuleFileNameW(nullptr, ruta.data(), static_cast<DWORD>(ruta.size()));
+        if (n == 0)
+            return {};
+        if (n < ruta.size()) {
+            ruta.resize(n);
+            break;
+        }
+        ruta.resize(ruta.size() * 2);
+    }
+    return utf8(ruta.substr(0, ruta.find_last_of(L"\\/")));
+}
+
+} // namespace tessaro::plataforma
