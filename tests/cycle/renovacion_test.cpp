@@ -1,5 +1,5 @@
 #include "cycle/ciclo.h"
-#include "guion.h"
+#include "support/guion.h"
 #include "render/lienzo.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "guion.h"
+#include "support/guion.h"
 #include "render/lienzo.h"
 
 #include <gtest/gtest.h>

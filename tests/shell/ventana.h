@@ -1,0 +1,34 @@
+#pragma once
+
+// A card shown on the X server, its query held open so that nothing changes under the test.
+
+#include "support/guion.h"
+
+#include <QImage>
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
+
+namespace tessaro {
+
+struct Ventana : Tarjeta {
+    Ventana() {
+        root.show();
+        if (!QTest::qWaitForWindowExposed(&root))
+            throw std::runtime_error("the card was never shown");
+    }
+    QWindow* ventana() { return root.windowHandle(); }
+    QPoint centro(const QWidget* control) { return control->geometry().center(); }
+};
+
+inline Color color(QColor c) {
+    return Color{static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
+                 static_cast<std::uint8_t>(c.blue())};
+}
+
+// What the X server shows, as the user sees it.
+inline QImage pantalla() {
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+}
+
+} // namespace tessaro
