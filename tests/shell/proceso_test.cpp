@@ -1,0 +1,80 @@
+#include "shell/proceso.h"
+
+#include <csignal>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace tessaro {
+namespace {
+
+TEST(Proceso, UnaSegundaCopiaSaleEnSilencioYLaPrimeraSigue) {
+    Entorno entorno;
+    Copia primera(entorno);
+    const QString ventana = esperar_tarjeta();
+    ASSERT_FALSE(ventana.isEmpty());
+    Copia segunda(entorno);
+    EXPECT_EQ(segunda.fin(), 0);
+    EXPECT_EQ(tarjetas_visibles(), QStringList{ventana});
+    EXPECT_TRUE(primera.viva());
+    pulsar_escape(ventana);
+    EXPECT_EQ(primera.fin(), 0);
+    EXPECT_TRUE(tarjetas_visibles().isEmpty());
+}
+
+TEST(Proceso, UnPuertoOcupadoPorOtroProgramaImpideArrancar) {
+    QProcess otro;
+    otro.start("python3", {"-c", "import socket, sys, time\n"
+                                 "s = socket.socket()\n"
+                                 "s.bind(('127.0.0.1', 50573))\n"
+                                 "print('listo', flush=True)\n"
+                                 "time.sleep(30)\n"});
+    ASSERT_TRUE(otro.waitForReadyRead(10000));
+    Entorno entorno;
+    Copia copia(entorno);
+    EXPECT_EQ(copia.fin(), 0);
+    EXPECT_TRUE(tarjetas_visibles().isEmpty());
+    otro.kill();
+    otro.waitForFinished();
+}
+
+TEST(Proceso, TrasMatarLaPrimeraOtraArrancaEnSeguida) {
+    Entorno entorno;
+    Copia primera(entorno);
+    ASSERT_FALSE(esperar_tarjeta().isEmpty());
+    primera.matar();
+    Copia segunda(entorno);
+    const QString ventana = esperar_tarjeta();
+    ASSERT_FALSE(ventana.isEmpty());
+    pulsar_escape(ventana);
+    EXPECT_EQ(segunda.fin(), 0);
+}
+
+TEST(Proceso, UnaRenovacionEnCursoNoRetieneElPuerto) {
+    Entorno entorno;
+    const auto pid = entorno.casa.ruta() / "claude.pid";
+    entorno.casa.escribir("bin/claude", "#!/bin/sh\necho $$ > \"$HOME/claude.pid.tmp\"\n"
+                                        "mv \"$HOME/claude.pid.tmp\" \"$HOME/claude.pid\"\n"
+                                        "exec sleep 30\n");
+    std::filesystem::permissions(entorno.casa.ruta() / "bin/claude",
+                                 std::filesystem::perms::owner_all);
+    Copia primera(entorno);
+    const QString ventana = esperar_tarjeta();
+    ASSERT_FALSE(ventana.isEmpty());
+    // The TOKEN button lies just left of x = 302 and below y = 15 inside the card.
+    salida_de("xdotool", {"mousemove", "--sync", "1826", "45", "click", "1"});
+    ASSERT_TRUE(esperar([&] { return std::filesystem::exists(pid); }, std::chrono::seconds(10)));
+    pulsar_escape(ventana);
+    EXPECT_EQ(primera.fin(), 0);
+    Copia segunda(entorno);
+    const QString otra = esperar_tarjeta();
+    EXPECT_FALSE(otra.isEmpty());
+    pulsar_escape(otra);
+    EXPECT_EQ(segunda.fin(), 0);
+    int claude = 0;
+    std::ifstream(pid) >> claude;
+    if (claude > 0)
+        kill(claude, SIGKILL);
+}
+
+} // namespace
+} // namespace tessaro
