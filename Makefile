@@ -38,6 +38,7 @@ bench:
 
 # The README's picture of the card, drawn by the card's own code.
 picture: build
+	mkdir -p docs
 	QT_QPA_PLATFORM=offscreen ./build/dev/tessaro_captura docs/tarjeta.png
 
 format:

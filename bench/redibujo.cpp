@@ -24,7 +24,7 @@ Estado cuatro_barras() {
         "seven_day": {"utilization": 78.3, "resets_at": "2025-03-04T09:00:00Z"},
         "seven_day_sonnet": {"utilization": 12, "resets_at": "2025-03-04T09:00:00Z"},
         "seven_day_opus": {"utilization": 91.4, "resets_at": "2025-03-01T12:41:00Z"}})");
-    e.ultima_actualizacion = "12:00";
+    e.ultima_actualizacion = "12:00:00";
     e.segundos_para_refrescar = 37;
     return e;
 }

@@ -1,45 +1,77 @@
-// Writes a picture of the card in a typical state, drawn by the card's own code.
-// Usage: tessaro_captura <file.png> [device pixel ratio]
+// Writes a picture of the card in a typical state: the real card with its controls, fed one
+// usage document instead of a query, drawn where the system makes its corners transparent.
+// Usage: tessaro_captura <file.png> [device pixel ratio, 2 by default]
 
-#include "render/pintar.h"
-#include "render/tarjeta.h"
+#include "render/lienzo.h"
+#include "shell/widget_uso.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
 #include <cstdio>
 #include <cstdlib>
 
 using namespace tessaro;
-using namespace std::chrono;
 
 namespace {
 
-Estado estado_tipico() {
-    Estado e;
-    e.rounded = true;
-    e.usage = nlohmann::json::parse(R"({
-        "five_hour": {"utilization": 42.7, "resets_at": "2025-03-01T15:24:10Z"},
-        "seven_day": {"utilization": 78.3, "resets_at": "2025-03-04T09:00:00Z"},
-        "seven_day_sonnet": {"utilization": 12, "resets_at": "2025-03-04T09:00:00Z"},
-        "seven_day_opus": {"utilization": 91.4, "resets_at": "2025-03-01T12:41:00Z"}})");
-    e.ultima_actualizacion = "12:00";
-    e.segundos_para_refrescar = 37;
-    return e;
+// A reset `segundos` from now, so that the countdowns read the same on every run.
+std::string dentro_de(int segundos) {
+    return QDateTime::currentDateTimeUtc().addSecs(segundos).toString(Qt::ISODate).toStdString();
+}
+
+nlohmann::json documento() {
+    const int margen = 30;
+    return {
+        {"five_hour",
+         {{"utilization", 42.7}, {"resets_at", dentro_de(3 * 3600 + 24 * 60 + margen)}}},
+        {"seven_day", {{"utilization", 78.3}, {"resets_at", dentro_de(69 * 3600 + margen)}}},
+        {"seven_day_sonnet", {{"utilization", 12}, {"resets_at", dentro_de(69 * 3600 + margen)}}},
+        {"seven_day_opus", {{"utilization", 91.4}, {"resets_at", dentro_de(41 * 60 + margen)}}}};
+}
+
+bool esperar(const WidgetUso& card) {
+    QElapsedTimer reloj;
+    reloj.start();
+    while (!card.estado.usage && reloj.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return card.estado.usage.has_value();
+}
+
+QImage retrato(WidgetUso& card, double dpr) {
+    // Transparent corners as a colour key or a compositor gives them.
+    card.estado.rounded = true;
+    card.canvas->setAutoFillBackground(false);
+    card.estado.ultima_actualizacion = "12:00:00";
+    card.estado.segundos_para_refrescar = 37;
+    card.redibujar();
+    QImage img((card.root->size() * dpr), QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(dpr);
+    img.fill(Qt::transparent);
+    card.root->render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+    return img;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s <file.png> [device pixel ratio]\n", argv[0]);
         return 2;
     }
-    const double dpr = argc > 2 ? std::atof(argv[2]) : 2;
-    Escena c;
-    c.alto = alto_tarjeta(4);
-    const Fuentes fuentes{std::string(FUENTE_UI_ALTERNA), std::string(FUENTE_MONO_ALTERNA)};
-    redibujar(c, estado_tipico(), fuentes, sys_days{2025y / March / 1} + 12h);
-    if (!a_imagen(c, dpr > 0 ? dpr : 2).save(QString::fromLocal8Bit(argv[1]))) {
+    const double dpr = argc > 2 && std::atof(argv[2]) > 0 ? std::atof(argv[2]) : 2;
+    QWidget root;
+    const nlohmann::json doc = documento();
+    WidgetUso card(&root, {[doc] { return Resultado{doc}; }, [] { return false; }, false});
+    if (!esperar(card)) {
+        std::fprintf(stderr, "the card did not take the document\n");
+        return 1;
+    }
+    if (!retrato(card, dpr).save(QString::fromLocal8Bit(argv[1]))) {
         std::fprintf(stderr, "cannot write %s\n", argv[1]);
         return 1;
     }

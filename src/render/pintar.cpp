@@ -53,9 +53,11 @@ QPointF esquina(const Texto& t, QSizeF caja) {
 }
 
 void pintar_item(QPainter& p, const Poligono& it) {
-    p.setPen(pluma(it.contorno, it.grosor));
-    p.setBrush(qcolor(it.relleno));
-    p.drawPath(trazado(it));
+    const QPainterPath camino = trazado(it);
+    p.fillPath(camino, qcolor(it.relleno));
+    // Filling the outline's own shape is exact at any scale, and much faster than a thin pen.
+    const QPainterPathStroker trazo(pluma(it.contorno, it.grosor));
+    p.fillPath(trazo.createStroke(camino), qcolor(it.contorno));
 }
 
 void pintar_item(QPainter& p, const Texto& it) {

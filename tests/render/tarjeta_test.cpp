@@ -1,0 +1,242 @@
+#include "descripcion.h"
+#include "render/tarjeta.h"
+
+#include <gtest/gtest.h>
+
+namespace tessaro {
+namespace {
+
+using namespace std::chrono;
+using Lista = std::vector<std::string>;
+using nlohmann::json;
+
+const Fuentes FUENTES{"Segoe UI", "Consolas"};
+const Reloj::time_point AHORA = sys_days{2025y / March / 1} + 12h;
+
+const json DOS = json::parse(R"({
+    "five_hour": {"utilization": 50, "resets_at": "2025-03-01T15:24:10Z"},
+    "seven_day": {"utilization": 75, "resets_at": "2025-03-04T12:00:00+00:00"}})");
+json con(json doc, const char* clave, json ventana) {
+    doc[clave] = std::move(ventana);
+    return doc;
+}
+const json TRES =
+    con(DOS, "seven_day_sonnet", {{"utilization", 25}, {"resets_at", "2025-03-01T12:45:30Z"}});
+const json CUATRO =
+    con(TRES, "seven_day_opus", {{"utilization", 90}, {"resets_at", "2025-03-01T11:00:00Z"}});
+
+Lista operator+(Lista a, const Lista& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::string num(double v) {
+    std::ostringstream o;
+    o << v;
+    return o.str();
+}
+
+Lista cuerpo(int H) {
+    return {"poligono (0,0)-(359," + num(H - 1) + ") r18 CARD"};
+}
+
+const Lista CABEZA{"poligono (16,8)-(22,30) r3 NARANJA",
+                   R"(texto (30,21) izquierda BLANCO Segoe UI 12 negrita "TESSARO")"};
+const Lista SEPARADOR{"linea (16,52)-(344,52) TRACK"};
+const Lista CARGANDO{R"(texto (30,38) izquierda GRIS Segoe UI 8 "cargando...")"};
+
+Lista estatus(const std::string& color, const std::string& texto, bool negrita) {
+    return {"ovalo (30,35)-(36,41) " + color + "/" + color,
+            "texto (42,38) izquierda " + color + " Segoe UI 8" + (negrita ? " negrita" : "") +
+                " \"" + texto + "\""};
+}
+
+Lista mensaje(const std::string& texto) {
+    return {"texto (180,95) centro GRIS Segoe UI 9 \"" + texto + "\" ajuste 320"};
+}
+
+Lista pie(int H, const std::string& izq, const std::string& color, const std::string& seg) {
+    return {"linea (16," + num(H - 42) + ")-(344," + num(H - 42) + ") TRACK",
+            "texto (16," + num(H - 29) + ") izquierda " + color + " Segoe UI 8 \"" + izq + "\"",
+            "texto (344," + num(H - 29) + ") derecha GRIS Segoe UI 8 \"↻ " + seg + "s\"",
+            "texto (180," + num(H - 12) + ") centro GRIS2 Segoe UI 7 \"Tessaro - ORV\""};
+}
+
+// One row at y; fill is the fill's right end, 0 for the track alone; no countdown when empty.
+Lista fila(double y, const std::string& etiqueta, const std::string& pct, const std::string& color,
+           double fill, const std::string& reset) {
+    const std::string arriba = num(y + 11), abajo = num(y + 20);
+    Lista l{"texto (16," + num(y) + ") izquierda BLANCO Segoe UI 9 negrita \"" + etiqueta + "\"",
+            "texto (344," + num(y) + ") derecha " + color + " Consolas 12 negrita \"" + pct + "\"",
+            "poligono (16," + arriba + ")-(344," + abajo + ") r4.5 TRACK"};
+    if (fill > 0)
+        l.push_back("poligono (16," + arriba + ")-(" + num(fill) + "," + abajo + ") r4.5 " + color);
+    if (!reset.empty())
+        l.push_back("texto (344," + num(y + 30) + ") derecha GRIS Segoe UI 8 \"↻ " + reset + "\"");
+    return l;
+}
+
+const Lista FILAS_DOS = fila(70, "SESION (5H)", "50%", "NARANJA", 180, "3h 24min") +
+                        fila(126, "SEMANAL - TODOS", "75%", "AMBAR", 262, "72h 0min");
+const Lista FILA_TRES = fila(182, "SEMANAL - SONNET", "25%", "NARANJA", 98, "45min");
+const Lista FILA_CUATRO = fila(238, "SEMANAL - OPUS", "90%", "ROJO", 311.2, "reinicia ya");
+
+Lista dibujar(const Estado& e, int alto) {
+    Escena c;
+    c.alto = alto;
+    redibujar(c, e, FUENTES, AHORA);
+    return prueba::describir(c);
+}
+
+Estado estado(std::optional<json> usage, std::optional<std::string> error, bool cargando = false,
+              bool renovando = false) {
+    Estado e;
+    e.rounded = true;
+    e.usage = std::move(usage);
+    e.error = std::move(error);
+    e.cargando = cargando;
+    e.renovando = renovando;
+    e.ultima_actualizacion = e.usage ? "14:32" : "--:--";
+    e.segundos_para_refrescar = 37;
+    return e;
+}
+
+struct Caso {
+    const char* nombre;
+    Estado e;
+    int alto;
+    Lista esperado;
+};
+
+void comprobar(const Caso& k) {
+    const Lista real = dibujar(k.e, k.alto);
+    EXPECT_EQ(real, k.esperado) << k.nombre;
+    EXPECT_LE(real.size(), 30u) << k.nombre;
+}
+
+TEST(Tarjeta, StatusCasesWithoutDocument) {
+    const std::string renovar = "Renovando token, espera...";
+    Estado primero = estado({}, {}, true);
+    primero.segundos_para_refrescar = 0;
+    const Caso casos[] = {
+        {"first frame", primero, 228,
+         cuerpo(228) + CABEZA + CARGANDO + SEPARADOR + mensaje("Conectando...") +
+             pie(228, "act. --:--", "GRIS", "0")},
+        {"failure before any success", estado({}, "Sin conexion"), 228,
+         cuerpo(228) + CABEZA + estatus("ROJO", "error", false) + SEPARADOR +
+             mensaje("Sin conexion") + pie(228, "act. --:--", "GRIS", "37")},
+        {"next attempt running after a failure", estado({}, "Sin conexion", true), 228,
+         cuerpo(228) + CABEZA + CARGANDO + SEPARADOR + mensaje("Sin conexion") +
+             pie(228, "act. --:--", "GRIS", "37")},
+        {"renewal in progress", estado({}, renovar, true, true), 228,
+         cuerpo(228) + CABEZA + estatus("AMBAR", "RENOVANDO TOKEN", true) + SEPARADOR +
+             mensaje(renovar) + pie(228, "act. --:--", "GRIS", "37")},
+        {"empty error message", estado({}, ""), 228,
+         cuerpo(228) + CABEZA + estatus("VERDE", "EN VIVO", true) + SEPARADOR +
+             mensaje("Conectando...") + pie(228, "act. --:--", "GRIS", "37")},
+    };
+    for (const Caso& k : casos)
+        comprobar(k);
+}
+
+TEST(Tarjeta, StatusCasesWithDocument) {
+    const std::string renovar = "Renovando token, espera...";
+    const Lista vivo = estatus("VERDE", "EN VIVO", true);
+    Estado cuadrado = estado(DOS, {});
+    cuadrado.rounded = false;
+    const Caso casos[] = {
+        {"live", estado(DOS, {}, true), 228,
+         cuerpo(228) + CABEZA + vivo + SEPARADOR + FILAS_DOS +
+             pie(228, "act. 14:32", "GRIS", "37")},
+        {"failure after a success", estado(DOS, "Tiempo agotado"), 228,
+         cuerpo(228) + CABEZA + estatus("ROJO", "EN VIVO", true) + SEPARADOR + FILAS_DOS +
+             pie(228, "⚠ Tiempo agotado", "AMBAR", "37")},
+        {"renewal in progress", estado(DOS, renovar, false, true), 228,
+         cuerpo(228) + CABEZA + estatus("AMBAR", "RENOVANDO TOKEN", true) + SEPARADOR + FILAS_DOS +
+             pie(228, "⚠ " + renovar, "AMBAR", "37")},
+        {"empty error message", estado(DOS, ""), 228,
+         cuerpo(228) + CABEZA + vivo + SEPARADOR + FILAS_DOS +
+             pie(228, "act. 14:32", "GRIS", "37")},
+        {"rounded false: no card body", cuadrado, 228,
+         CABEZA + vivo + SEPARADOR + FILAS_DOS + pie(228, "act. 14:32", "GRIS", "37")},
+        {"empty document: two rows at 0 with the track alone", estado(json::object(), {}), 228,
+         cuerpo(228) + CABEZA + vivo + SEPARADOR + fila(70, "SESION (5H)", "0%", "NARANJA", 0, "") +
+             fila(126, "SEMANAL - TODOS", "0%", "NARANJA", 0, "") +
+             pie(228, "act. 14:32", "GRIS", "37")},
+    };
+    for (const Caso& k : casos)
+        comprobar(k);
+}
+
+TEST(Tarjeta, RowsAndFooterByHeight) {
+    const Lista vivo = estatus("VERDE", "EN VIVO", true);
+    json sin_reset = TRES;
+    sin_reset["five_hour"].erase("resets_at");
+    const Caso casos[] = {
+        {"three entries", estado(TRES, {}), alto_tarjeta(3),
+         cuerpo(284) + CABEZA + vivo + SEPARADOR + FILAS_DOS + FILA_TRES +
+             pie(284, "act. 14:32", "GRIS", "37")},
+        {"four entries", estado(CUATRO, {}), alto_tarjeta(4),
+         cuerpo(340) + CABEZA + vivo + SEPARADOR + FILAS_DOS + FILA_TRES + FILA_CUATRO +
+             pie(340, "act. 14:32", "GRIS", "37")},
+        {"four entries on a card set for two: footer over the rows", estado(CUATRO, {}), 228,
+         cuerpo(228) + CABEZA + vivo + SEPARADOR + FILAS_DOS + FILA_TRES + FILA_CUATRO +
+             pie(228, "act. 14:32", "GRIS", "37")},
+        {"a row without countdown", estado(sin_reset, {}), alto_tarjeta(3),
+         cuerpo(284) + CABEZA + vivo + SEPARADOR +
+             fila(70, "SESION (5H)", "50%", "NARANJA", 180, "") +
+             fila(126, "SEMANAL - TODOS", "75%", "AMBAR", 262, "72h 0min") + FILA_TRES +
+             pie(284, "act. 14:32", "GRIS", "37")},
+    };
+    EXPECT_EQ(alto_tarjeta(2), 228);
+    EXPECT_EQ(alto_tarjeta(2), ALTO_INICIAL);
+    EXPECT_EQ(alto_tarjeta(3), 284);
+    EXPECT_EQ(alto_tarjeta(4), 340);
+    for (const Caso& k : casos)
+        comprobar(k);
+}
+
+TEST(Tarjeta, FullCardHasThirtyItemsAndARedrawStartsAfresh) {
+    Escena c;
+    c.alto = alto_tarjeta(4);
+    const Estado e = estado(CUATRO, "Tiempo agotado");
+    redibujar(c, e, FUENTES, AHORA);
+    EXPECT_EQ(c.items().size(), 30u);
+    const Lista primero = prueba::describir(c);
+    redibujar(c, e, FUENTES, AHORA + 60s);
+    const Lista segundo = prueba::describir(c);
+    ASSERT_EQ(segundo.size(), 30u);
+    EXPECT_NE(segundo, primero) << "countdowns follow the clock";
+    EXPECT_NE(std::find(segundo.begin(), segundo.end(),
+                        R"(texto (344,100) derecha GRIS Segoe UI 8 "↻ 3h 23min")"),
+              segundo.end());
+}
+
+// The text is rounded half to even and never "-0"; the colour comes from the unrounded value.
+TEST(Tarjeta, PercentageTextColourAndFill) {
+    struct Caso {
+        double pct;
+        const char* texto;
+        const char* color;
+        double fill;
+    } casos[] = {
+        {74.6, "75%", "NARANJA", 260.688}, {89.5, "90%", "AMBAR", 309.56},
+        {89.6, "90%", "AMBAR", 309.888},   {90.4, "90%", "ROJO", 312.512},
+        {0.4, "0%", "NARANJA", 0},         {104.2, "104%", "ROJO", 344},
+        {12.5, "12%", "NARANJA", 57},      {13.5, "14%", "NARANJA", 60.28},
+        {99.5, "100%", "ROJO", 342.36},    {-0.4, "0%", "NARANJA", 0},
+        {-0.5, "0%", "NARANJA", 0},        {-1.5, "-2%", "NARANJA", 0},
+        {0.5, "0%", "NARANJA", 0},         {3.5, "4%", "NARANJA", 27.48},
+    };
+    for (const auto& k : casos) {
+        const json doc = {{"five_hour", {{"utilization", k.pct}}}, {"seven_day", json::object()}};
+        const Lista items = dibujar(estado(doc, {}), 228);
+        const Lista esperado = fila(70, "SESION (5H)", k.texto, k.color, k.fill, "");
+        ASSERT_GE(items.size(), 6 + esperado.size());
+        EXPECT_EQ(Lista(items.begin() + 6, items.begin() + 6 + esperado.size()), esperado)
+            << "pct " << k.pct;
+    }
+}
+
+} // namespace
+} // namespace tessaro
