@@ -26,7 +26,7 @@ Punto medio(Punto a, Punto b) {
     return {(a.x + b.x) / 2, (a.y + b.y) / 2};
 }
 
-// Breaks the text into lines; without a wrap width only line breaks in the text split it.
+// Breaks the text into lines; without a wrap width only the text's own line breaks split it.
 void romper(const Texto& t, QTextLayout& layout) {
     QTextOption opcion;
     opcion.setWrapMode(t.ancho_ajuste ? QTextOption::WrapAtWordBoundaryOrAnywhere
@@ -61,7 +61,7 @@ void pintar_item(QPainter& p, const Poligono& it) {
 }
 
 void pintar_item(QPainter& p, const Texto& it) {
-    QTextLayout layout(QString::fromStdString(it.texto), a_qfont(it.fuente), p.device());
+    QTextLayout layout;
     disponer(it, layout, p.device());
     p.setPen(qcolor(it.color));
     layout.draw(&p, QPointF(0, 0));
@@ -101,6 +101,10 @@ QPainterPath trazado(const Poligono& p) {
 }
 
 QRectF disponer(const Texto& t, QTextLayout& layout, const QPaintDevice* device) {
+    QString texto = QString::fromStdString(t.texto);
+    texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace('\n', QChar::LineSeparator);
+    layout.setText(texto);
+    layout.setFont(QFont(a_qfont(t.fuente), device));
     romper(t, layout);
     const QFontMetricsF fm(layout.font(), device);
     double ancho = 0;

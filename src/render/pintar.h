@@ -18,8 +18,8 @@ QFont a_qfont(const Fuente& f);
 // The polygon's boundary: from midpoint to midpoint, one quadratic curve per point, closed.
 QPainterPath trazado(const Poligono& p);
 
-// Lays the text out for `device` with its lines in canvas coordinates; returns the block's box,
-// placed by the anchor. Each line is as tall as the font's line height.
+// Lays the item's text out in `layout` for `device`, its lines in canvas coordinates; returns
+// the block's box, placed by the anchor. Each line is as tall as the font's line height.
 QRectF disponer(const Texto& t, QTextLayout& layout, const QPaintDevice* device);
 
 // Paints the items in list order, antialiased. Points name pixel centres.

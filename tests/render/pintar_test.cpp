@@ -17,7 +17,7 @@ struct Dispuesto {
 
 Dispuesto disponer(const Texto& t) {
     QImage dispositivo = a_imagen(Escena{});
-    QTextLayout layout(QString::fromStdString(t.texto), a_qfont(t.fuente), &dispositivo);
+    QTextLayout layout;
     Dispuesto d{disponer(t, layout, &dispositivo),
                 {},
                 {},
@@ -53,6 +53,16 @@ TEST(Texto, WithoutWrapWidthALongTextStaysOnOneLine) {
                                        {"Segoe UI", 8, false}});
     EXPECT_EQ(d.lineas.size(), 1u);
     EXPECT_GT(d.caja.width(), 320);
+}
+
+TEST(Texto, LineBreaksInTheTextStartNewLines) {
+    for (const char* texto : {"Sin conexion\ncon el servicio", "Sin conexion\r\ncon el servicio"}) {
+        const Dispuesto d = disponer(Texto{{16, 199}, Ancla::izquierda, texto, AMBAR, UI});
+        ASSERT_EQ(d.lineas.size(), 2u) << texto;
+        EXPECT_EQ(d.textos[1], "con el servicio");
+        EXPECT_DOUBLE_EQ(d.caja.center().y(), 199);
+        EXPECT_DOUBLE_EQ(d.caja.left(), 16);
+    }
 }
 
 TEST(Texto, WrappedLinesBreakAtSpacesAndAreEachCentred) {
