@@ -5,7 +5,7 @@ set -euo pipefail
 
 run=(cmake make g++ qt6-base-dev qt6-qpa-plugins libgl-dev libcurl4-openssl-dev
      nlohmann-json3-dev libxcb1-dev ca-certificates fonts-dejavu-core)
-test=("${run[@]}" libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3 openssl xdotool)
+test=("${run[@]}" libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3 openssl xdotool x11-utils)
 windows=(cmake make googletest g++-mingw-w64-x86-64 wine64 wine)
 
 case "${1:-}" in

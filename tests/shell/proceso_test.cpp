@@ -16,6 +16,8 @@ TEST(Proceso, UnaSegundaCopiaSaleEnSilencioYLaPrimeraSigue) {
     EXPECT_EQ(segunda.fin(), 0);
     EXPECT_EQ(tarjetas_visibles(), QStringList{ventana});
     EXPECT_TRUE(primera.viva());
+    EXPECT_FALSE(salida_de("xprop", {"-id", ventana, "_NET_WM_ICON"}).contains("not found"))
+        << "the icon beside the program";
     pulsar_escape(ventana);
     EXPECT_EQ(primera.fin(), 0);
     EXPECT_TRUE(tarjetas_visibles().isEmpty());
@@ -43,9 +45,9 @@ TEST(Proceso, TrasMatarLaPrimeraOtraArrancaEnSeguida) {
     ASSERT_FALSE(esperar_tarjeta().isEmpty());
     primera.matar();
     Copia segunda(entorno);
-    const QString ventana = esperar_tarjeta();
-    ASSERT_FALSE(ventana.isEmpty());
-    pulsar_escape(ventana);
+    ASSERT_FALSE(esperar_tarjeta().isEmpty());
+    // The close glyph lies just left of x = 346 and below y = 12 inside the card.
+    salida_de("xdotool", {"mousemove", "--sync", "1876", "44", "click", "1"});
     EXPECT_EQ(segunda.fin(), 0);
 }
 
