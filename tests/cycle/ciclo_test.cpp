@@ -100,7 +100,7 @@ TEST(Ciclo, ElPrimerExitoFijaLaAlturaUnaSolaVez) {
     Tarjeta t;
     ASSERT_TRUE(t.responder(RegistroError{"Sin conexion", false}));
     EXPECT_EQ(t.root.height(), ALTO_INICIAL);
-    const int alto = alto_tarjeta(static_cast<int>(extraer_barras(documento(3)).size()));
+    const int alto = alto_tarjeta(3);
     t.w->refrescar();
     ASSERT_TRUE(t.responder(documento(3)));
     EXPECT_TRUE(t.e._alto_fijado);
