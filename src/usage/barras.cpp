@@ -95,11 +95,12 @@ double porcentaje(const nlohmann::json& ventana) {
     return it != ventana.end() && it->is_number() ? it->get<double>() : 0;
 }
 
-Barra barra(const char* etiqueta, const nlohmann::json& ventana, Reloj::time_point ahora) {
+Barra barra(std::string_view etiqueta, const nlohmann::json& ventana, Reloj::time_point ahora) {
     if (!ventana.is_object())
-        return {etiqueta, 0, ""};
+        return {std::string(etiqueta), 0, ""};
     const auto it = ventana.find("resets_at");
-    return {etiqueta, porcentaje(ventana), it == ventana.end() ? "" : fmt_reset(*it, ahora)};
+    return {std::string(etiqueta), porcentaje(ventana),
+            it == ventana.end() ? "" : fmt_reset(*it, ahora)};
 }
 
 } // namespace
@@ -132,19 +133,14 @@ std::string fmt_reset(const nlohmann::json& iso_str, Reloj::time_point ahora) {
 }
 
 std::vector<Barra> extraer_barras(const nlohmann::json& usage, Reloj::time_point ahora) {
-    static const nlohmann::json nada = nlohmann::json::object();
-    const auto ventana = [&](const char* nombre) -> const nlohmann::json& {
-        if (!usage.is_object())
-            return nada;
-        const auto it = usage.find(nombre);
-        return it == usage.end() ? nada : *it;
-    };
-    std::vector<Barra> barras{barra("SESION (5H)", ventana("five_hour"), ahora),
-                              barra("SEMANAL - TODOS", ventana("seven_day"), ahora)};
-    if (!vacio(ventana("seven_day_sonnet")))
-        barras.push_back(barra("SEMANAL - SONNET", ventana("seven_day_sonnet"), ahora));
-    if (!vacio(ventana("seven_day_opus")))
-        barras.push_back(barra("SEMANAL - OPUS", ventana("seven_day_opus"), ahora));
+    static const nlohmann::json nada;
+    std::vector<Barra> barras;
+    for (const VentanaUso& v : VENTANAS) {
+        const auto it = usage.find(v.nombre);
+        const nlohmann::json& valor = it == usage.end() ? nada : *it;
+        if (v.siempre || !vacio(valor))
+            barras.push_back(barra(v.etiqueta, valor, ahora));
+    }
     return barras;
 }
 

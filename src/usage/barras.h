@@ -2,15 +2,29 @@
 
 #include "theme.h"
 
+#include <array>
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tessaro {
 
 using Reloj = std::chrono::system_clock;
+
+// The usage windows in bar order; the optional ones give a bar only when not missing.
+struct VentanaUso {
+    std::string_view nombre;
+    std::string_view etiqueta;
+    bool siempre;
+};
+inline constexpr std::array<VentanaUso, 4> VENTANAS{
+    {{"five_hour", "SESION (5H)", true},
+     {"seven_day", "SEMANAL - TODOS", true},
+     {"seven_day_sonnet", "SEMANAL - SONNET", false},
+     {"seven_day_opus", "SEMANAL - OPUS", false}}};
 
 struct Barra {
     std::string etiqueta;

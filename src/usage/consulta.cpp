@@ -1,11 +1,91 @@
 #include "usage/consulta.h"
 
+#include "usage/barras.h"
+#include "usage/http.h"
+#include "usage/texto.h"
+
 namespace tessaro {
+
+namespace {
+
+using nlohmann::json;
+
+RegistroError descripcion(const std::string& que) {
+    return {cortar(que)};
+}
+
+RegistroError por_estado(long estado) {
+    if (estado == 401)
+        return {std::string(TXT_TOKEN_VENCIDO), true};
+    if (estado == 429)
+        return {std::string(TXT_RATE_LIMIT)};
+    return {"HTTP " + std::to_string(estado)};
+}
+
+// What is wrong with a usage document's shape, if anything; the card reads only these parts.
+std::optional<std::string> forma_invalida(const json& doc) {
+    if (!doc.is_object())
+        return std::string("Response is ") + doc.type_name() + ", not an object";
+    for (const VentanaUso& v : VENTANAS) {
+        const auto ventana = doc.find(v.nombre);
+        const std::string nombre(v.nombre);
+        if (ventana == doc.end() || vacio(*ventana))
+            continue;
+        if (!ventana->is_object())
+            return nombre + " is " + ventana->type_name() + ", not object";
+        const auto uso = ventana->find("utilization");
+        if (uso != ventana->end() && !uso->is_null() && !uso->is_number())
+            return nombre + ".utilization is " + uso->type_name();
+    }
+    return std::nullopt;
+}
+
+Resultado documento(const Respuesta& r) {
+    if (r.cuerpo.empty())
+        return descripcion("Empty response body (HTTP " + std::to_string(r.estado) + ")");
+    if (r.cuerpo.starts_with(BOM_UTF8))
+        return descripcion("Response body starts with a BOM");
+    if (const auto pos = utf8_invalido(r.cuerpo))
+        return descripcion("Invalid UTF-8 in response at byte " + std::to_string(*pos));
+    json doc;
+    try {
+        doc = json::parse(r.cuerpo);
+    } catch (const json::exception& e) {
+        return descripcion(por_que_no_es_json(e, r.cuerpo.size()));
+    }
+    if (const auto mal = forma_invalida(doc))
+        return descripcion(*mal);
+    return doc;
+}
+
+// A header value cannot carry these bytes without changing the request itself.
+bool rompe_cabecera(const std::string& token) {
+    return token.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
+}
+
+} // namespace
 
 const std::string USAGE_URL = "https://" + std::string(USAGE_HOST) + std::string(USAGE_PATH);
 
-Resultado consultar_uso(const OpcionesConsulta&) {
-    return RegistroError{"sin implementar"};
+Resultado consultar_uso(const OpcionesConsulta& opciones) {
+    const LecturaToken lectura = leer_token(opciones.cred_path);
+    if (const auto* f = std::get_if<FalloLectura>(&lectura))
+        return descripcion(f->descripcion);
+    if (std::holds_alternative<SinToken>(lectura))
+        return RegistroError{std::string(TXT_SIN_TOKEN)};
+    const std::string& token = std::get<std::string>(lectura);
+    if (rompe_cabecera(token))
+        return descripcion("Credentials: token holds CR, LF or NUL");
+    const Respuesta r =
+        pedir_https(opciones.url,
+                    {"Authorization: Bearer " + token, "anthropic-beta: oauth-2025-04-20",
+                     "User-Agent: claude-code/2.0.0", "Content-Type: application/json"},
+                    opciones.ca_file, opciones.espera);
+    if (r.estado != 0 && (r.estado < 200 || r.estado > 299))
+        return por_estado(r.estado);
+    if (r.fallo)
+        return r.entregada ? descripcion(*r.fallo) : RegistroError{std::string(TXT_SIN_CONEXION)};
+    return documento(r);
 }
 
 } // namespace tessaro

@@ -60,10 +60,10 @@ std::optional<std::size_t> utf8_invalido(std::string_view texto) {
             return i + 1;
         for (std::size_t k = 1; k < n; ++k) {
             if (i + k >= texto.size())
-                return i + k + 1;
+                return i + 1;
             const auto b = static_cast<unsigned char>(texto[i + k]);
             if (k == 1 ? !segundo_valido(lider, b) : (b & 0xC0) != 0x80)
-                return i + k + 1;
+                return i + 1;
         }
         i += n;
     }

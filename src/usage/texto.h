@@ -15,7 +15,7 @@ inline constexpr std::string_view BOM_UTF8 = "\xEF\xBB\xBF";
 // Absent (discarded), null, false, zero, an empty text, array or object.
 bool vacio(const nlohmann::json& valor);
 
-// The 1-based position of the first byte that breaks UTF-8, or no value when all is valid.
+// The 1-based position where the first invalid UTF-8 sequence starts, or no value.
 std::optional<std::size_t> utf8_invalido(std::string_view texto);
 
 // The first `largo` code points of a valid UTF-8 text, never splitting a sequence.

@@ -27,7 +27,7 @@ void PrintTo(const CasoUtf8& caso, std::ostream* os) {
 
 class Utf8Invalido : public testing::TestWithParam<CasoUtf8> {};
 
-TEST_P(Utf8Invalido, FindsTheFirstBadByte) {
+TEST_P(Utf8Invalido, FindsWhereTheFirstBadSequenceStarts) {
     EXPECT_EQ(utf8_invalido(GetParam().bytes), GetParam().posicion);
 }
 
@@ -37,12 +37,12 @@ INSTANTIATE_TEST_SUITE_P(
                     CasoUtf8{"\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF", {}},     // U+1F600, U+10FFFF
                     CasoUtf8{"ab\x80", 3},                                // lone continuation
                     CasoUtf8{"\xC0\x80", 1},                              // overlong NUL
-                    CasoUtf8{"\xC1\xBF", 1}, CasoUtf8{"\xE0\x80\x80", 2}, // overlong forms
-                    CasoUtf8{"\xED\xA0\x80", 2},                          // surrogate
-                    CasoUtf8{"\xF4\x90\x80\x80", 2},                      // past U+10FFFF
+                    CasoUtf8{"\xC1\xBF", 1}, CasoUtf8{"\xE0\x80\x80", 1}, // overlong forms
+                    CasoUtf8{"\xED\xA0\x80", 1},                          // surrogate
+                    CasoUtf8{"\xF4\x90\x80\x80", 1},                      // past U+10FFFF
                     CasoUtf8{"\xF5\x80\x80\x80", 1}, CasoUtf8{"\xFF", 1},
-                    CasoUtf8{"x\xE2\x82", 4},    // cut at the end
-                    CasoUtf8{"x\xE2\x28\xA1", 3} // bad continuation
+                    CasoUtf8{"x\xE2\x82", 2},    // cut at the end
+                    CasoUtf8{"x\xE2\x28\xA1", 2} // bad continuation
                     ));
 
 TEST(Cortar, KeepsTheFirstFortyCodePointsWhole) {

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessaro {
+
+// What one HTTPS GET gave: the status and body that arrived, and the failure on the way.
+struct Respuesta {
+    long estado = 0; // 0 when no status line arrived
+    std::string cuerpo;
+    std::optional<std::string> fallo; // a short description of what broke
+    bool entregada = false;           // the request went out on an established connection
+};
+
+// One GET with certificate and host-name checks (against `ca_file` alone when it is set).
+// `espera` bounds connecting, TLS included, and each single wait for data.
+Respuesta pedir_https(const std::string& url, const std::vector<std::string>& cabeceras,
+                      const std::string& ca_file, std::chrono::milliseconds espera);
+
+} // namespace tessaro

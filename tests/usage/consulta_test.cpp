@@ -1,0 +1,273 @@
+#include "support/carpeta_temporal.h"
+#include "support/servidor_https.h"
+#include "usage/consulta.h"
+#include "usage/texto.h"
+
+#include <gtest/gtest.h>
+
+namespace tessaro {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+const std::string TOKEN = "sk-ant-oat01-prueba\xC3\xB1";
+
+class ConsultarUso : public testing::Test {
+protected:
+    ConsultarUso() { escribir_token(TOKEN); }
+
+    void escribir_token(const std::string& token) {
+        carpeta.escribir(".claude/.credentials.json",
+                         json{{"claudeAiOauth", {{"accessToken", token}}}}.dump());
+    }
+
+    Resultado consultar(const std::string& url, std::chrono::milliseconds espera = 5s) {
+        return consultar_uso({url, prueba::ServidorHttps::ca(), cred_path(), espera});
+    }
+
+    std::string cred_path() const {
+        return texto_utf8(carpeta.ruta() / ".claude" / ".credentials.json");
+    }
+
+    // An error record that never shows the token and holds at most 40 code points.
+    static RegistroError error_de(const Resultado& r) {
+        if (!std::holds_alternative<RegistroError>(r)) {
+            ADD_FAILURE() << "a document: " << std::get<json>(r);
+            return {};
+        }
+        const RegistroError& e = std::get<RegistroError>(r);
+        EXPECT_EQ(e.error.find("sk-ant"), std::string::npos);
+        EXPECT_EQ(cortar(e.error), e.error);
+        EXPECT_FALSE(e.error.empty());
+        return e;
+    }
+
+    prueba::CarpetaTemporal carpeta;
+};
+
+struct CasoRespuesta {
+    std::string nombre;
+    int estado;
+    std::string cuerpo;
+    std::string error; // empty: the body is the document
+    bool vencido = false;
+};
+
+void PrintTo(const CasoRespuesta& caso, std::ostream* os) {
+    *os << caso.nombre;
+}
+
+class Respuestas : public ConsultarUso, public testing::WithParamInterface<CasoRespuesta> {};
+
+TEST_P(Respuestas, EachAnswerLandsInItsRow) {
+    const auto& caso = GetParam();
+    prueba::ServidorHttps servidor({.estado = caso.estado, .cuerpo = caso.cuerpo});
+    const Resultado r = consultar(servidor.url());
+    if (caso.error.empty()) {
+        ASSERT_TRUE(std::holds_alternative<json>(r)) << std::get<RegistroError>(r).error;
+        EXPECT_EQ(std::get<json>(r), json::parse(caso.cuerpo));
+        return;
+    }
+    const RegistroError e = error_de(r);
+    EXPECT_EQ(e.error, caso.error);
+    EXPECT_EQ(e.token_vencido, caso.vencido);
+}
+
+const std::string DOCUMENTO =
+    R"({"five_hour":{"utilization":12.5,"resets_at":"2025-01-15T13:24:10Z"},
+    "seven_day":{"utilization":40,"resets_at":null},"seven_day_sonnet":null,"seven_day_opus":{},
+    "extra_usage":{"is_enabled":false}})";
+
+INSTANTIATE_TEST_SUITE_P(
+    Tabla, Respuestas,
+    testing::Values(
+        CasoRespuesta{"Ok", 200, DOCUMENTO}, CasoRespuesta{"OkEmptyObject", 200, "{}"},
+        CasoRespuesta{"Created", 201, "{}"},
+        CasoRespuesta{"MissingWindows", 200,
+                      R"({"five_hour":false,"seven_day":0,"seven_day_opus":[],
+                          "seven_day_sonnet":{"utilization":null}})"},
+        CasoRespuesta{"Expired", 401, R"({"error":"expired"})", std::string(TXT_TOKEN_VENCIDO),
+                      true},
+        CasoRespuesta{"Forbidden", 403, "{}", "HTTP 403"},
+        CasoRespuesta{"RateLimit", 429, "", std::string(TXT_RATE_LIMIT)},
+        CasoRespuesta{"ServerError", 500, "", "HTTP 500"},
+        CasoRespuesta{"Unavailable", 503, "<html>no</html>", "HTTP 503"},
+        CasoRespuesta{"RedirectNotFollowed", 301, "", "HTTP 301"},
+        CasoRespuesta{"NoContent", 204, "", "Empty response body (HTTP 204)"},
+        CasoRespuesta{"EmptyBody", 200, "", "Empty response body (HTTP 200)"},
+        CasoRespuesta{"NotJson", 200, "<html>hola</html>", "Invalid JSON at byte 1"},
+        CasoRespuesta{"JsonThenGarbage", 200, R"({"five_hour":{}} x)", "Invalid JSON at byte 18"},
+        CasoRespuesta{"Truncated", 200, R"({"five_hour":{"utiliz)", "Incomplete JSON (21 bytes)"},
+        CasoRespuesta{"NotUtf8", 200, "{\"a\":\"\xE9t\xE9\"}",
+                      "Invalid UTF-8 in response at byte 7"},
+        CasoRespuesta{"Bom", 200, "\xEF\xBB\xBF{}", "Response body starts with a BOM"},
+        CasoRespuesta{"Array", 200, "[1,2]", "Response is array, not an object"},
+        CasoRespuesta{"Null", 200, "null", "Response is null, not an object"},
+        CasoRespuesta{"WindowText", 200, R"({"five_hour":"x"})", "five_hour is string, not object"},
+        CasoRespuesta{"WindowArray", 200, R"({"seven_day_sonnet":[1]})",
+                      "seven_day_sonnet is array, not object"},
+        CasoRespuesta{"WindowTrue", 200, R"({"seven_day":true})",
+                      "seven_day is boolean, not object"},
+        CasoRespuesta{"UtilizationText", 200, R"({"seven_day_opus":{"utilization":"50"}})",
+                      "seven_day_opus.utilization is string"},
+        CasoRespuesta{"UtilizationFalse", 200, R"({"five_hour":{"utilization":false}})",
+                      "five_hour.utilization is boolean"}),
+    [](const auto& info) { return info.param.nombre; });
+
+TEST_F(ConsultarUso, SendsExactlyTheFourHeaders) {
+    prueba::ServidorHttps servidor({.cuerpo = "{}"});
+    ASSERT_TRUE(std::holds_alternative<json>(consultar(servidor.url())));
+    const auto peticiones = servidor.peticiones();
+    ASSERT_EQ(peticiones.size(), 1u);
+    EXPECT_EQ(peticiones[0]["method"], "GET");
+    EXPECT_EQ(peticiones[0]["path"], "/api/oauth/usage");
+    std::multimap<std::string, std::string> cabeceras;
+    for (const auto& c : peticiones[0]["headers"])
+        cabeceras.emplace(c[0], c[1]);
+    const std::multimap<std::string, std::string> nuestras = {
+        {"Authorization", "Bearer " + TOKEN},
+        {"anthropic-beta", "oauth-2025-04-20"},
+        {"User-Agent", "claude-code/2.0.0"},
+        {"Content-Type", "application/json"}};
+    for (const auto& [nombre, valor] : cabeceras) {
+        if (nombre != "Host" && nombre != "Accept")
+            EXPECT_TRUE(nuestras.contains(nombre)) << "unexpected header " << nombre;
+    }
+    for (const auto& [nombre, valor] : nuestras) {
+        ASSERT_EQ(cabeceras.count(nombre), 1u) << nombre;
+        EXPECT_EQ(cabeceras.find(nombre)->second, valor) << nombre;
+    }
+}
+
+TEST_F(ConsultarUso, TheFileIsReadAgainAtEveryQuery) {
+    prueba::ServidorHttps servidor({.cuerpo = "{}"});
+    consultar(servidor.url());
+    escribir_token("renovado");
+    consultar(servidor.url());
+    const auto peticiones = servidor.peticiones();
+    ASSERT_EQ(peticiones.size(), 2u);
+    EXPECT_NE(peticiones[1]["headers"].dump().find("Bearer renovado"), std::string::npos);
+}
+
+// Without a usable token nothing reaches the server.
+TEST_F(ConsultarUso, NoTokenSendsNothing) {
+    prueba::ServidorHttps servidor({.cuerpo = "{}"});
+    const std::vector<std::pair<std::string, std::string>> casos = {
+        {"", TXT_SIN_TOKEN.data()},
+        {R"({"claudeAiOauth":{"accessToken":""},"accessToken":null})", TXT_SIN_TOKEN.data()},
+        {R"({"claudeAiOauth":null,"accessToken":"B"})", "Credentials: claudeAiOauth is null"},
+        {R"({"accessToken":"B\nX-Otra: 1"})", "Credentials: token holds CR, LF or NUL"},
+        {R"({"accessToken":"B\u0000"})", "Credentials: token holds CR, LF or NUL"},
+        {"\xEF\xBB\xBF{}", "Credentials: starts with a BOM"}};
+    for (const auto& [contenido, error] : casos) {
+        std::filesystem::remove(cred_path());
+        if (!contenido.empty())
+            carpeta.escribir(".claude/.credentials.json", contenido);
+        const RegistroError e = error_de(consultar(servidor.url()));
+        EXPECT_EQ(e.error, error) << contenido;
+        EXPECT_FALSE(e.token_vencido);
+    }
+    std::filesystem::remove_all(carpeta.ruta() / ".claude");
+    EXPECT_EQ(error_de(consultar(servidor.url())).error, TXT_SIN_TOKEN);
+    EXPECT_TRUE(servidor.peticiones().empty());
+}
+
+TEST_F(ConsultarUso, LongDescriptionsAreCutToFortyCharacters) {
+    std::filesystem::remove_all(carpeta.ruta() / ".claude");
+    std::filesystem::create_directories(carpeta.ruta() / ".claude");
+    std::filesystem::create_symlink(".credentials.json", cred_path());
+    const RegistroError e = error_de(consultar("https://127.0.0.1:1/"));
+    EXPECT_TRUE(e.error.starts_with("Credentials: ")) << e.error;
+    EXPECT_EQ(e.error.size(), 40u) << e.error;
+}
+
+struct CasoRed {
+    std::string nombre;
+    prueba::OpcionesServidor servidor;
+    std::string host = "localhost";
+    std::string error = std::string(TXT_SIN_CONEXION);
+    bool recibida = false; // the server saw the request
+};
+
+void PrintTo(const CasoRed& caso, std::ostream* os) {
+    *os << caso.nombre;
+}
+
+class Red : public ConsultarUso, public testing::WithParamInterface<CasoRed> {};
+
+// Sin conexion only when the request never went out; a wait after it gives its own description.
+TEST_P(Red, FailuresOnTheWay) {
+    const auto& caso = GetParam();
+    prueba::ServidorHttps servidor(caso.servidor);
+    const RegistroError e = error_de(consultar(servidor.url(caso.host), 1s));
+    EXPECT_EQ(e.error, caso.error);
+    EXPECT_FALSE(e.token_vencido);
+    EXPECT_EQ(servidor.peticiones().size(), caso.recibida ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabla, Red,
+                         testing::Values(CasoRed{"UntrustedCertificate",
+                                                 {.certificado = "no_confiable"}},
+                                         CasoRed{"WrongHostName", {.certificado = "otro_nombre"}},
+                                         CasoRed{"HandshakeStall", {.modo = "stall-handshake"}},
+                                         CasoRed{"StallAfterRequest",
+                                                 {.modo = "stall-after-request"},
+                                                 "localhost",
+                                                 "Timed out waiting for the answer",
+                                                 true},
+                                         CasoRed{"SlowAnswer",
+                                                 {.cuerpo = "{}", .demora = 2},
+                                                 "localhost",
+                                                 "Timed out waiting for the answer",
+                                                 true},
+                                         CasoRed{"ClosedWithoutAnswer",
+                                                 {.modo = "close-after-request"},
+                                                 "localhost",
+                                                 "Server closed without answering",
+                                                 true},
+                                         CasoRed{"BodyCutShort",
+                                                 {.modo = "cut-body", .cuerpo = "{\"a\":1}"},
+                                                 "localhost",
+                                                 "Answer cut short by the server",
+                                                 true},
+                                         CasoRed{"FailureStatusThenCut",
+                                                 {.modo = "cut-body", .estado = 500, .cuerpo = "x"},
+                                                 "localhost",
+                                                 "HTTP 500",
+                                                 true}),
+                         [](const auto& info) { return info.param.nombre; });
+
+// The time-out bounds each wait for data, not the exchange as a whole.
+TEST_F(ConsultarUso, EachWaitIsBoundedNotTheWhole) {
+    prueba::ServidorHttps lento({.cuerpo = "{}", .demora = 0.5});
+    EXPECT_TRUE(std::holds_alternative<json>(consultar(lento.url(), 1s)));
+    prueba::ServidorHttps goteo({.modo = "drip", .cuerpo = R"({"a":1})", .demora = 0.3});
+    const Resultado r = consultar(goteo.url(), 1s);
+    ASSERT_TRUE(std::holds_alternative<json>(r)) << std::get<RegistroError>(r).error;
+    EXPECT_EQ(std::get<json>(r), json({{"a", 1}}));
+}
+
+TEST_F(ConsultarUso, UnreachableWithoutServer) {
+    for (const std::string url :
+         {"https://127.0.0.1:" + std::to_string(prueba::puerto_cerrado()) + "/api/oauth/usage",
+          std::string("https://nadie.invalid/api/oauth/usage")})
+        EXPECT_EQ(error_de(consultar(url, 2s)).error, TXT_SIN_CONEXION) << url;
+}
+
+// The test CA is trusted only when named: the system's store does not know it.
+TEST_F(ConsultarUso, SystemStoreRejectsTheTestCertificate) {
+    prueba::ServidorHttps servidor({.cuerpo = "{}"});
+    const Resultado r = consultar_uso({servidor.url(), "", cred_path(), 2s});
+    EXPECT_EQ(error_de(r).error, TXT_SIN_CONEXION);
+}
+
+TEST(UsageUrl, HostBesideThePath) {
+    EXPECT_EQ(USAGE_URL, "https://api.anthropic.com/api/oauth/usage");
+    EXPECT_EQ(OpcionesConsulta{}.url, USAGE_URL);
+    EXPECT_EQ(OpcionesConsulta{}.cred_path, CRED_PATH);
+    EXPECT_EQ(OpcionesConsulta{}.espera, 15s);
+}
+
+} // namespace
+} // namespace tessaro
