@@ -43,19 +43,13 @@ std::optional<std::string> forma_invalida(const json& doc) {
 Resultado documento(const Respuesta& r) {
     if (r.cuerpo.empty())
         return descripcion("Empty response body (HTTP " + std::to_string(r.estado) + ")");
-    if (r.cuerpo.starts_with(BOM_UTF8))
-        return descripcion("Response body starts with a BOM");
-    if (const auto pos = utf8_invalido(r.cuerpo))
-        return descripcion("Invalid UTF-8 in response at byte " + std::to_string(*pos));
-    json doc;
-    try {
-        doc = json::parse(r.cuerpo);
-    } catch (const json::exception& e) {
-        return descripcion(por_que_no_es_json(e, r.cuerpo.size()));
-    }
+    auto leido = leer_json(r.cuerpo);
+    if (const auto* fallo = std::get_if<std::string>(&leido))
+        return descripcion("Response: " + *fallo);
+    json& doc = std::get<json>(leido);
     if (const auto mal = forma_invalida(doc))
         return descripcion(*mal);
-    return doc;
+    return std::move(doc);
 }
 
 // A header value cannot carry these bytes without changing the request itself.
@@ -81,10 +75,13 @@ Resultado consultar_uso(const OpcionesConsulta& opciones) {
                     {"Authorization: Bearer " + token, "anthropic-beta: oauth-2025-04-20",
                      "User-Agent: claude-code/2.0.0", "Content-Type: application/json"},
                     opciones.ca_file, opciones.espera);
+    // An answer with a failure status gives its status row, whatever broke after it.
     if (r.estado != 0 && (r.estado < 200 || r.estado > 299))
         return por_estado(r.estado);
+    if (r.sin_conexion)
+        return RegistroError{std::string(TXT_SIN_CONEXION)};
     if (r.fallo)
-        return r.entregada ? descripcion(*r.fallo) : RegistroError{std::string(TXT_SIN_CONEXION)};
+        return descripcion(*r.fallo);
     return documento(r);
 }
 

@@ -62,15 +62,10 @@ std::variant<SinToken, FalloLectura, Contenido> leer_archivo(const std::string& 
 }
 
 std::variant<json, FalloLectura> documento(const std::string& texto) {
-    if (texto.starts_with(BOM_UTF8))
-        return fallo("starts with a BOM");
-    if (const auto pos = utf8_invalido(texto))
-        return fallo("invalid UTF-8 at byte " + std::to_string(*pos));
-    try {
-        return json::parse(texto);
-    } catch (const json::exception& e) {
-        return fallo(por_que_no_es_json(e, texto.size()));
-    }
+    auto doc = leer_json(texto);
+    if (auto* fallo_json = std::get_if<std::string>(&doc))
+        return fallo(*fallo_json);
+    return std::move(std::get<json>(doc));
 }
 
 // The first member of the lookup order that is not empty, or a null when none.

@@ -135,9 +135,10 @@ Respuesta pedir_https(const std::string& url, const std::vector<std::string>& ca
     curl_easy_getinfo(sesion.curl(), CURLINFO_RESPONSE_CODE, &r.estado);
     curl_off_t antes_de_enviar = 0;
     curl_easy_getinfo(sesion.curl(), CURLINFO_PRETRANSFER_TIME_T, &antes_de_enviar);
-    r.entregada = antes_de_enviar > 0;
-    if (codigo != CURLE_OK)
+    if (codigo != CURLE_OK) {
         r.fallo = descripcion(codigo);
+        r.sin_conexion = antes_de_enviar == 0;
+    }
     return r;
 }
 

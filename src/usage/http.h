@@ -12,7 +12,7 @@ struct Respuesta {
     long estado = 0; // 0 when no status line arrived
     std::string cuerpo;
     std::optional<std::string> fallo; // a short description of what broke
-    bool entregada = false;           // the request went out on an established connection
+    bool sin_conexion = false;        // it broke before the request went out
 };
 
 // One GET with certificate and host-name checks (against `ca_file` alone when it is set).

@@ -88,13 +88,39 @@ std::string texto_utf8(const std::filesystem::path& ruta) {
     return std::string(u8.begin(), u8.end());
 }
 
+namespace {
+
+struct DemasiadoHondo {};
+
 std::string por_que_no_es_json(const nlohmann::json::exception& e, std::size_t largo) {
     const auto* sintaxis = dynamic_cast<const nlohmann::json::parse_error*>(&e);
     if (sintaxis == nullptr)
         return "JSON number out of range";
     if (sintaxis->byte > largo)
-        return "Incomplete JSON (" + std::to_string(largo) + " bytes)";
-    return "Invalid JSON at byte " + std::to_string(sintaxis->byte);
+        return "incomplete JSON (" + std::to_string(largo) + " bytes)";
+    return "invalid JSON at byte " + std::to_string(sintaxis->byte);
+}
+
+} // namespace
+
+std::variant<nlohmann::json, std::string> leer_json(const std::string& texto) {
+    if (texto.starts_with(BOM_UTF8))
+        return std::string("starts with a BOM");
+    if (const auto pos = utf8_invalido(texto))
+        return "invalid UTF-8 at byte " + std::to_string(*pos);
+    // Deeper documents would be copied and compared by recursion further on.
+    const auto vigilar = [](int hondura, nlohmann::json::parse_event_t, nlohmann::json&) {
+        if (hondura > PROFUNDIDAD_JSON)
+            throw DemasiadoHondo{};
+        return true;
+    };
+    try {
+        return nlohmann::json::parse(texto, vigilar);
+    } catch (const nlohmann::json::exception& e) {
+        return por_que_no_es_json(e, texto.size());
+    } catch (const DemasiadoHondo&) {
+        return std::string("JSON nested too deep");
+    }
 }
 
 } // namespace tessaro

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace tessaro {
 
@@ -25,7 +26,9 @@ std::string cortar(std::string_view texto, std::size_t largo = LARGO_DESCRIPCION
 std::filesystem::path ruta_utf8(const std::string& ruta);
 std::string texto_utf8(const std::filesystem::path& ruta);
 
-// Why a text is not JSON, in words whose first part says what and where.
-std::string por_que_no_es_json(const nlohmann::json::exception& e, std::size_t largo);
+// A UTF-8 JSON text without byte-order mark, at most PROFUNDIDAD_JSON levels deep, parsed; or
+// what is wrong with it and where, in a few words ("invalid JSON at byte 12").
+inline constexpr int PROFUNDIDAD_JSON = 64;
+std::variant<nlohmann::json, std::string> leer_json(const std::string& texto);
 
 } // namespace tessaro

@@ -79,12 +79,16 @@ INSTANTIATE_TEST_SUITE_P(
                     "accessToken is boolean"},
         CasoArchivo{"WinnerObject", R"({"access_token":{"v":"C"}})", "", "access_token is object"},
         CasoArchivo{"Bom", "\xEF\xBB\xBF{\"accessToken\":\"B\"}", "", "BOM"},
-        CasoArchivo{"Truncated", R"({"claudeAiOauth":{"accessToken":"A)", "", "Incomplete JSON"},
-        CasoArchivo{"EmptyFile", "", "", "Incomplete JSON (0 bytes)"},
-        CasoArchivo{"NotJson", "accessToken=B", "", "Invalid JSON at byte 1"},
-        CasoArchivo{"TrailingGarbage", R"({"accessToken":"B"} x)", "", "Invalid JSON at byte"},
-        CasoArchivo{"BadUtf8", "{\"accessToken\":\"B\xFF\"}", "", "invalid UTF-8 at byte 18"},
-        CasoArchivo{"HugeNumber", R"({"accessToken":1e999})", "", "out of range"}),
+        CasoArchivo{"Truncated", R"({"claudeAiOauth":{"accessToken":"A)", "", "incomplete JSON"},
+        CasoArchivo{"EmptyFile", "", "", "Credentials: incomplete JSON (0 bytes)"},
+        CasoArchivo{"NotJson", "accessToken=B", "", "Credentials: invalid JSON at byte 1"},
+        CasoArchivo{"TrailingGarbage", R"({"accessToken":"B"} x)", "", "invalid JSON at byte"},
+        CasoArchivo{"BadUtf8", "{\"accessToken\":\"B\xFF\"}", "",
+                    "Credentials: invalid UTF-8 at byte 18"},
+        CasoArchivo{"HugeNumber", R"({"accessToken":1e999})", "", "out of range"},
+        CasoArchivo{"TooDeep",
+                    "{\"a\":" + std::string(100000, '[') + std::string(100000, ']') + "}", "",
+                    "Credentials: JSON nested too deep"}),
     [](const auto& info) { return info.param.nombre; });
 
 TEST_F(LeerToken, MissingFileOrFolderIsNoToken) {
