@@ -1,9 +1,28 @@
-#include "support/carpeta_temporal.h"
-#include "support/servidor_https.h"
 #include "usage/consulta.h"
-#include "usage/texto.h"
 
 #include <gtest/gtest.h>
+
+namespace tessaro {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(UsageUrl, HostBesideThePath) {
+    EXPECT_EQ(USAGE_URL, "https://api.anthropic.com/api/oauth/usage");
+    EXPECT_EQ(OpcionesConsulta{}.url, USAGE_URL);
+    EXPECT_EQ(OpcionesConsulta{}.cred_path, CRED_PATH);
+    EXPECT_EQ(OpcionesConsulta{}.espera, 15s);
+}
+
+} // namespace
+} // namespace tessaro
+
+// The local HTTPS server is a python3 child process with certificates made by openssl: POSIX only.
+#ifndef _WIN32
+
+#include "support/carpeta_temporal.h"
+#include "support/servidor_https.h"
+#include "usage/texto.h"
 
 namespace tessaro {
 namespace {
@@ -267,12 +286,7 @@ TEST_F(ConsultarUso, SystemStoreRejectsTheTestCertificate) {
     EXPECT_EQ(error_de(r).error, TXT_SIN_CONEXION);
 }
 
-TEST(UsageUrl, HostBesideThePath) {
-    EXPECT_EQ(USAGE_URL, "https://api.anthropic.com/api/oauth/usage");
-    EXPECT_EQ(OpcionesConsulta{}.url, USAGE_URL);
-    EXPECT_EQ(OpcionesConsulta{}.cred_path, CRED_PATH);
-    EXPECT_EQ(OpcionesConsulta{}.espera, 15s);
-}
-
 } // namespace
 } // namespace tessaro
+
+#endif

@@ -101,9 +101,13 @@ TEST_F(LeerToken, MissingFileOrFolderIsNoToken) {
 }
 
 TEST_F(LeerToken, UnreadablePathsFailWithTheirOwnDescription) {
-    fs::create_directories(carpeta.ruta() / "carpeta.json");
-    fs::create_symlink("bucle", carpeta.ruta() / "bucle");
-    for (const fs::path& ruta : {carpeta.ruta() / "carpeta.json", carpeta.ruta() / "bucle"}) {
+    std::vector<fs::path> rutas = {carpeta.ruta() / "carpeta.json"};
+    fs::create_directories(rutas.back());
+#ifndef _WIN32 // symbolic links need a privilege there
+    rutas.push_back(carpeta.ruta() / "bucle");
+    fs::create_symlink("bucle", rutas.back());
+#endif
+    for (const fs::path& ruta : rutas) {
         const LecturaToken lectura = leer_token(texto_utf8(ruta));
         ASSERT_TRUE(std::holds_alternative<FalloLectura>(lectura)) << ruta;
         EXPECT_TRUE(std::get<FalloLectura>(lectura).descripcion.starts_with("Credentials: "));
