@@ -1,4 +1,5 @@
 #include "shell/proceso.h"
+#include "support/servidor_https.h"
 
 #include <csignal>
 #include <fstream>
@@ -76,6 +77,20 @@ TEST(Proceso, UnaRenovacionEnCursoNoRetieneElPuerto) {
     std::ifstream(pid) >> claude;
     if (claude > 0)
         kill(claude, SIGKILL);
+}
+
+TEST(Proceso, CerrarConUnaConsultaAtascadaTerminaEnSeguida) {
+    prueba::ServidorHttps servidor({.modo = "stall-after-request"});
+    Entorno entorno;
+    entorno.casa.escribir(".claude/.credentials.json",
+                          R"({"claudeAiOauth": {"accessToken": "prueba"}})");
+    Copia copia(entorno, TESSARO_PRUEBA,
+                {QString::fromStdString(servidor.url()), QString::fromStdString(servidor.ca())});
+    const QString ventana = esperar_tarjeta();
+    ASSERT_FALSE(ventana.isEmpty());
+    ASSERT_TRUE(esperar([&] { return !servidor.peticiones().empty(); }, std::chrono::seconds(10)));
+    pulsar_escape(ventana);
+    EXPECT_EQ(copia.fin(2000), 0) << "the query waits up to 15 s for its answer";
 }
 
 } // namespace
