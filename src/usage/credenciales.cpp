@@ -3,8 +3,8 @@
 #include "platform/plataforma.h"
 #include "usage/texto.h"
 
+#include <cerrno>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <system_error>
 

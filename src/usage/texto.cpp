@@ -49,6 +49,17 @@ bool segundo_valido(unsigned char lider, unsigned char b) {
     return b >= bajo && b <= alto;
 }
 
+struct DemasiadoHondo {};
+
+std::string por_que_no_es_json(const nlohmann::json::exception& e, std::size_t largo) {
+    const auto* sintaxis = dynamic_cast<const nlohmann::json::parse_error*>(&e);
+    if (sintaxis == nullptr)
+        return "JSON number out of range";
+    if (sintaxis->byte > largo)
+        return "incomplete JSON (" + std::to_string(largo) + " bytes)";
+    return "invalid JSON at byte " + std::to_string(sintaxis->byte);
+}
+
 } // namespace
 
 std::optional<std::size_t> utf8_invalido(std::string_view texto) {
@@ -87,21 +98,6 @@ std::string texto_utf8(const std::filesystem::path& ruta) {
     const std::u8string u8 = ruta.u8string();
     return std::string(u8.begin(), u8.end());
 }
-
-namespace {
-
-struct DemasiadoHondo {};
-
-std::string por_que_no_es_json(const nlohmann::json::exception& e, std::size_t largo) {
-    const auto* sintaxis = dynamic_cast<const nlohmann::json::parse_error*>(&e);
-    if (sintaxis == nullptr)
-        return "JSON number out of range";
-    if (sintaxis->byte > largo)
-        return "incomplete JSON (" + std::to_string(largo) + " bytes)";
-    return "invalid JSON at byte " + std::to_string(sintaxis->byte);
-}
-
-} // namespace
 
 std::variant<nlohmann::json, std::string> leer_json(const std::string& texto) {
     if (texto.starts_with(BOM_UTF8))
