@@ -1,4 +1,6 @@
+#include "render/formas.h"
 #include "render/lienzo.h"
+#include "render/pintar.h"
 #include "render/tarjeta.h"
 #include "shell/ventana.h"
 
@@ -52,6 +54,21 @@ TEST(Esquinas, SinCompositorLaMascaraSigueLaAlturaDeLaTarjeta) {
     for (QPoint dentro : {QPoint(180, 0), QPoint(0, alto / 2), QPoint(359, alto / 2),
                           QPoint(180, alto - 1), QPoint(9, 9)})
         EXPECT_TRUE(mascara.contains(dentro)) << dentro.x() << "," << dentro.y();
+}
+
+// A mask cut by another curve than the body's leaves slivers of window background showing,
+// or hides pixels of the body, along the corner arcs.
+TEST(Esquinas, LaMascaraDejaVerJustoLosPixelesDelCuerpo) {
+    const int alto = alto_tarjeta(2);
+    Escena cuerpo;
+    cuerpo.alto = alto;
+    _rect_redondeado(cuerpo, 0, 0, ANCHO - 1, alto - 1, RADIO, CARD);
+    const QImage pintado = a_imagen(cuerpo);
+    const QRegion mascara = forma_tarjeta(alto);
+    for (int y = 0; y < alto; ++y)
+        for (int x = 0; x < ANCHO; ++x)
+            ASSERT_EQ(mascara.contains(QPoint(x, y)), qAlpha(pintado.pixel(x, y)) >= 128)
+                << x << "," << y;
 }
 
 } // namespace
