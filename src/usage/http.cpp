@@ -82,9 +82,6 @@ void preparar(CURL* c, const std::string& url, const std::string& ca_file, Trans
         curl_easy_setopt(c, CURLOPT_CAINFO, ca_file.c_str());
         curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
     }
-#ifdef _WIN32
-    curl_easy_setopt(c, CURLOPT_SSL_OPTIONS, long(CURLSSLOPT_NATIVE_CA));
-#endif
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
 #if LIBCURL_VERSION_NUM >= 0x075700
     // A resolver that never answers must not hold the query past its time-out.
