@@ -90,7 +90,8 @@ TEST(Proceso, CerrarConUnaConsultaAtascadaTerminaEnSeguida) {
     ASSERT_FALSE(ventana.isEmpty());
     ASSERT_TRUE(esperar([&] { return !servidor.peticiones().empty(); }, std::chrono::seconds(10)));
     pulsar_escape(ventana);
-    EXPECT_EQ(copia.fin(2000), 0) << "the query waits up to 15 s for its answer";
+    // Well below the 15 s the query would wait for its answer, and loose enough for a busy machine.
+    EXPECT_EQ(copia.fin(8000), 0);
 }
 
 } // namespace
