@@ -35,6 +35,7 @@ bench:
 	cmake --preset bench
 	cmake --build --preset bench -j $(JOBS)
 	$(XVFB) ./build/bench/bench/tessaro_bench
+	$(XVFB) bash scripts/medir.sh build/bench/tessaro 30
 
 # The README's picture of the card, drawn by the card's own code.
 picture: build
