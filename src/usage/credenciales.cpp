@@ -46,6 +46,9 @@ std::variant<SinToken, FalloLectura, Contenido> leer_archivo(const std::string& 
         return fallo(ec.message());
     if (fs::is_directory(estado))
         return fallo("is a folder");
+    // A pipe or a device could block the query or never end.
+    if (!fs::is_regular_file(estado))
+        return fallo("not a regular file");
     errno = 0;
     std::ifstream archivo(p, std::ios::binary);
     if (!archivo) {

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace tessaro {
 namespace {
 
@@ -106,6 +110,11 @@ TEST_F(LeerToken, UnreadablePathsFailWithTheirOwnDescription) {
 #ifndef _WIN32 // symbolic links need a privilege there
     rutas.push_back(carpeta.ruta() / "bucle");
     fs::create_symlink("bucle", rutas.back());
+    // Opening a pipe blocks until a writer comes; a device may never end.
+    rutas.push_back(carpeta.ruta() / "tuberia");
+    ASSERT_EQ(mkfifo(rutas.back().c_str(), 0600), 0);
+    rutas.push_back(carpeta.ruta() / "cero");
+    fs::create_symlink("/dev/zero", rutas.back());
 #endif
     for (const fs::path& ruta : rutas) {
         const LecturaToken lectura = leer_token(texto_utf8(ruta));
