@@ -97,17 +97,11 @@ bool lanzar(const std::string& linea, HANDLE nulo, HANDLE entrada, PROCESS_INFOR
     return ok;
 }
 
-// A job that takes the whole tree down with it, the command's later children included.
+// A job holds the whole tree, the command's later children included, so that a time-out can
+// end all of it. No kill on close: a renewal still running when the card ends is left to
+// finish, as on POSIX, rather than cut off while it may be rewriting the credentials file.
 HANDLE nuevo_trabajo() {
-    HANDLE trabajo = CreateJobObjectW(nullptr, nullptr);
-    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limites{};
-    limites.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-    if (trabajo && !SetInformationJobObject(trabajo, JobObjectExtendedLimitInformation, &limites,
-                                            sizeof limites)) {
-        CloseHandle(trabajo);
-        return nullptr;
-    }
-    return trabajo;
+    return CreateJobObjectW(nullptr, nullptr);
 }
 
 } // namespace

@@ -30,6 +30,8 @@ WidgetUso::WidgetUso(QWidget* r, Servicios servicios)
       buzon_(std::make_shared<Buzon>(contexto_.get())) {
     reloj_ = new QTimer(contexto_.get());
     reloj_->setSingleShot(true);
+    // A coarse timer may fire up to 5 % early, and the countdown would run fast.
+    reloj_->setTimerType(Qt::PreciseTimer);
     QObject::connect(reloj_, &QTimer::timeout, contexto_.get(), [this] { tick(); });
     _dar_forma();
     _elegir_fuentes();
