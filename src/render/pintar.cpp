@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTextBoundaryFinder>
 #include <QtMath>
 #include <algorithm>
 #include <limits>
@@ -26,16 +27,56 @@ Punto medio(Punto a, Punto b) {
     return {(a.x + b.x) / 2, (a.y + b.y) / 2};
 }
 
+// Right-trimmed width of s[desde, hasta): spaces and a line break at a line's end take no room.
+double ancho_de(const QString& s, int desde, int hasta, const QFontMetricsF& fm) {
+    while (hasta > desde && (s[hasta - 1] == u' ' || s[hasta - 1] == QChar::LineSeparator))
+        --hasta;
+    return fm.horizontalAdvance(s.mid(desde, hasta - desde));
+}
+
+// The longest run of whole characters from `desde` that fits, at least one: for a word that
+// is wider than the whole line on its own.
+int dentro_de_palabra(const QString& s, int desde, double ancho, const QFontMetricsF& fm) {
+    QTextBoundaryFinder letras(QTextBoundaryFinder::Grapheme, s);
+    letras.setPosition(desde);
+    int fin = letras.toNextBoundary();
+    for (int sig = letras.toNextBoundary(); sig != -1 && ancho_de(s, desde, sig, fm) <= ancho;
+         sig = letras.toNextBoundary())
+        fin = sig;
+    return fin;
+}
+
+// Where the line that starts at `desde` ends: after the last space that lets it fit, or at
+// the text's own line break. Hyphens and slashes are no break points.
+int fin_de_linea(const QString& s, int desde, double ancho, const QFontMetricsF& fm) {
+    int fin = -1;
+    for (int i = desde; i < s.size(); ++i) {
+        const bool forzado = s[i] == QChar::LineSeparator;
+        if (s[i] != u' ' && !forzado && i + 1 < s.size())
+            continue;
+        if (ancho_de(s, desde, i + 1, fm) > ancho)
+            break;
+        fin = i + 1;
+        if (forzado)
+            break;
+    }
+    return fin > desde ? fin : dentro_de_palabra(s, desde, ancho, fm);
+}
+
 // Breaks the text into lines; without a wrap width only the text's own line breaks split it.
-void romper(const Texto& t, QTextLayout& layout) {
+void romper(const Texto& t, QTextLayout& layout, const QFontMetricsF& fm) {
     QTextOption opcion;
-    opcion.setWrapMode(t.ancho_ajuste ? QTextOption::WrapAtWordBoundaryOrAnywhere
-                                      : QTextOption::NoWrap);
+    opcion.setWrapMode(t.ancho_ajuste ? QTextOption::WrapAnywhere : QTextOption::NoWrap);
     layout.setTextOption(opcion);
-    const double ancho = t.ancho_ajuste.value_or(std::numeric_limits<qreal>::max() / 4);
+    const QString texto = layout.text();
     layout.beginLayout();
-    for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine())
-        l.setLineWidth(ancho);
+    for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
+        if (t.ancho_ajuste)
+            l.setNumColumns(fin_de_linea(texto, l.textStart(), *t.ancho_ajuste, fm) -
+                            l.textStart());
+        else
+            l.setLineWidth(std::numeric_limits<qreal>::max() / 4);
+    }
     layout.endLayout();
 }
 
@@ -105,8 +146,8 @@ QRectF disponer(const Texto& t, QTextLayout& layout, const QPaintDevice* device)
     texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace('\n', QChar::LineSeparator);
     layout.setText(texto);
     layout.setFont(QFont(a_qfont(t.fuente), device));
-    romper(t, layout);
     const QFontMetricsF fm(layout.font(), device);
+    romper(t, layout, fm);
     double ancho = 0;
     for (int i = 0; i < layout.lineCount(); ++i)
         ancho = std::max(ancho, layout.lineAt(i).naturalTextWidth());

@@ -84,6 +84,24 @@ TEST(Texto, WrappedLinesBreakAtSpacesAndAreEachCentred) {
     EXPECT_EQ(junto.toStdString(), largo);
 }
 
+// Line breaking rules would also allow a break after a hyphen or a slash; the message breaks
+// at spaces only, so such a word moves whole to the next line.
+TEST(Texto, AHyphenOrASlashIsNoBreakPoint) {
+    QImage dispositivo = a_imagen(Escena{});
+    const QFontMetricsF fm(a_qfont(UI), &dispositivo);
+    for (const QString palabra :
+         {QStringLiteral("red-local-sin-respuesta"), QStringLiteral("api/oauth/usage/ahora")}) {
+        QString texto;
+        while (fm.horizontalAdvance(texto + QStringLiteral("ab ") + palabra.left(4)) < 320)
+            texto += QStringLiteral("ab ");
+        texto += palabra + QStringLiteral(" fin");
+        const Dispuesto d =
+            disponer(Texto{{180, 95}, Ancla::centro, texto.toStdString(), GRIS, UI, 320.0});
+        ASSERT_EQ(d.lineas.size(), 2u) << texto.toStdString();
+        EXPECT_TRUE(d.textos[1].startsWith(palabra)) << d.textos[1].toStdString();
+    }
+}
+
 TEST(Texto, AWordWiderThanTheWrapWidthIsBrokenInsideIt) {
     const std::string palabra(120, 'W');
     const Dispuesto d =
