@@ -1,9 +1,10 @@
 #include "cycle/ciclo.h"
-#include "support/guion.h"
 #include "render/lienzo.h"
 #include "render/tarjeta.h"
+#include "support/guion.h"
 
 #include <QRegularExpression>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -97,19 +98,61 @@ TEST(Ciclo, UnMensajeVacioEsUnFallo) {
 }
 
 TEST(Ciclo, ElPrimerExitoFijaLaAlturaUnaSolaVez) {
-    Tarjeta t;
-    ASSERT_TRUE(t.responder(RegistroError{"Sin conexion", false}));
-    EXPECT_EQ(t.root.height(), ALTO_INICIAL);
-    const int alto = alto_tarjeta(3);
-    t.w->refrescar();
-    ASSERT_TRUE(t.responder(documento(3)));
-    EXPECT_TRUE(t.e._alto_fijado);
-    EXPECT_EQ(t.w->canvas->escena().alto, alto);
-    EXPECT_EQ(t.root.size(), QSize(ANCHO, alto));
-    t.w->refrescar();
-    ASSERT_TRUE(t.responder(documento(4)));
-    EXPECT_EQ(t.w->canvas->escena().alto, alto);
-    EXPECT_EQ(t.root.size(), QSize(ANCHO, alto));
+    // An empty object is a success too: it gives the two bars that are always shown.
+    const std::pair<nlohmann::json, int> casos[] = {{documento(3), alto_tarjeta(3)},
+                                                    {nlohmann::json::object(), alto_tarjeta(2)}};
+    for (const auto& [primero, alto] : casos) {
+        SCOPED_TRACE(primero.dump());
+        Tarjeta t;
+        ASSERT_TRUE(t.responder(RegistroError{"Sin conexion", false}));
+        EXPECT_EQ(t.root.height(), ALTO_INICIAL);
+        t.w->refrescar();
+        ASSERT_TRUE(t.responder(primero));
+        EXPECT_EQ(t.e.usage, primero);
+        EXPECT_FALSE(t.e.error.has_value());
+        EXPECT_EQ(t.e.segundos_para_refrescar, 60);
+        EXPECT_TRUE(t.e._alto_fijado);
+        EXPECT_EQ(t.w->canvas->escena().alto, alto);
+        EXPECT_EQ(t.root.size(), QSize(ANCHO, alto));
+        t.w->refrescar();
+        ASSERT_TRUE(t.responder(documento(4)));
+        EXPECT_EQ(t.w->canvas->escena().alto, alto);
+        EXPECT_EQ(t.root.size(), QSize(ANCHO, alto));
+    }
+}
+
+bool muestra(const Escena& escena, const std::string& texto) {
+    for (const Item& item : escena.items())
+        if (const Texto* t = std::get_if<Texto>(&item); t && t->texto == texto)
+            return true;
+    return false;
+}
+
+TEST(Ciclo, UnResultadoOUnaRenovacionRedibujanAlMomento) {
+    struct Caso {
+        const char* que;
+        std::function<void(Tarjeta&)> hacer;
+        std::string texto;
+    };
+    const Caso casos[] = {
+        {"document", [](Tarjeta& t) { ASSERT_TRUE(t.responder(documento(3))); },
+         "SEMANAL - SONNET"},
+        {"error",
+         [](Tarjeta& t) {
+             ASSERT_TRUE(t.responder(RegistroError{"HTTP 500", false}));
+         },
+         "HTTP 500"},
+        {"expired token", [](Tarjeta& t) { ASSERT_TRUE(t.responder(vencido())); },
+         "RENOVANDO TOKEN"},
+        {"TOKEN pressed", [](Tarjeta& t) { t.w->btn_token->al_pulsar(); }, "RENOVANDO TOKEN"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        Tarjeta t;
+        t.w->canvas->escena().borrar_todo();
+        c.hacer(t);
+        EXPECT_TRUE(muestra(t.w->canvas->escena(), c.texto));
+    }
 }
 
 TEST(Ciclo, ElBotonDeRefrescoNoDuplicaYNoTocaLaCuenta) {

@@ -1,12 +1,27 @@
 #include "cycle/ciclo.h"
-#include "support/guion.h"
 #include "render/lienzo.h"
+#include "support/guion.h"
 
 #include <QApplication>
 #include <QEnterEvent>
 #include <gtest/gtest.h>
+#include <iomanip>
+#include <ostream>
 
 namespace tessaro {
+
+// Found by argument lookup, so a failed comparison shows the looks instead of their bytes.
+void PrintTo(const Aspecto& a, std::ostream* os) {
+    auto hex = [os](Color c) {
+        *os << '#' << std::hex << std::setfill('0') << std::setw(6) << (c.r << 16 | c.g << 8 | c.b)
+            << std::dec;
+    };
+    *os << '"' << a.texto << "\" on ";
+    hex(a.fondo);
+    *os << ", text ";
+    hex(a.letra);
+}
+
 namespace {
 
 Aspecto aspecto_de(const QLabel* b) {
@@ -95,6 +110,54 @@ TEST(Renovacion, UnaRenovacionQueAcabaConUnaConsultaEnCursoNoLanzaOtra) {
     EXPECT_EQ(t.e.segundos_para_refrescar, 0);
     ASSERT_TRUE(t.responder(documento(2)));
     EXPECT_EQ(t.e.segundos_para_refrescar, 60);
+}
+
+TEST(Renovacion, ElRelojNoLanzaConsultasMientrasSeRenueva) {
+    Tarjeta t;
+    ASSERT_TRUE(t.responder(vencido()));
+    ASSERT_TRUE(t.e.renovando);
+    ASSERT_EQ(t.e.segundos_para_refrescar, 120);
+    for (int i = 0; i < 123; ++i)
+        t.w->tick();
+    dejar_correr();
+    EXPECT_EQ(t.consultas.llamadas(), 1);
+    EXPECT_FALSE(t.e.cargando);
+    EXPECT_EQ(t.e.segundos_para_refrescar, 0);
+    ASSERT_TRUE(t.terminar_renovacion(true));
+    EXPECT_TRUE(t.e.cargando);
+    EXPECT_TRUE(esperar([&] { return t.consultas.llamadas() == 2; }));
+}
+
+TEST(Renovacion, UnaRenovacionFallidaConservaLaMarcaYLosFallosYConsultaYa) {
+    struct Caso {
+        const char* que;
+        Resultado antes;
+        bool pulsar;
+        bool error_token;
+        std::uint64_t fallos;
+        Aspecto aspecto;
+    };
+    const Caso casos[] = {
+        {"expired, automatic", vencido(), false, true, 1, VENCIDO},
+        {"valid, pressed", documento(2), true, false, 0, REPOSO},
+        {"offline, pressed", RegistroError{"Sin conexion", false}, true, false, 1, REPOSO},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        Tarjeta t;
+        ASSERT_TRUE(t.responder(c.antes));
+        if (c.pulsar)
+            t.w->btn_token->al_pulsar();
+        ASSERT_TRUE(t.e.renovando);
+        ASSERT_TRUE(t.terminar_renovacion(false));
+        EXPECT_EQ(t.e.error, MSG_NO_RENOVADO);
+        EXPECT_EQ(t.e.error_token, c.error_token);
+        EXPECT_EQ(t.e.fallos, c.fallos);
+        EXPECT_EQ(t.e.segundos_para_refrescar, 0);
+        EXPECT_TRUE(t.e.cargando);
+        EXPECT_TRUE(esperar([&] { return t.consultas.llamadas() == 2; }));
+        EXPECT_EQ(aspecto_de(t.w->btn_token), c.aspecto);
+    }
 }
 
 TEST(Renovacion, UnaPulsacionDuranteLaRenovacionNoCambiaNada) {
