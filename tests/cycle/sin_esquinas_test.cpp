@@ -1,5 +1,5 @@
-#include "support/guion.h"
 #include "render/lienzo.h"
+#include "support/guion.h"
 
 #include <gtest/gtest.h>
 
