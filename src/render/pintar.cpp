@@ -11,10 +11,6 @@ namespace tessaro {
 
 namespace {
 
-QColor qcolor(Color c) {
-    return QColor(c.r, c.g, c.b);
-}
-
 QPointF qpunto(Punto p) {
     return QPointF(p.x, p.y);
 }
@@ -120,6 +116,10 @@ void pintar_item(QPainter& p, const Ovalo& it) {
 }
 
 } // namespace
+
+QColor qcolor(Color c) {
+    return QColor(c.r, c.g, c.b);
+}
 
 QFont a_qfont(const Fuente& f) {
     QFont font(QString::fromStdString(f.familia));

@@ -2,6 +2,7 @@
 
 #include "render/escena.h"
 
+#include <QColor>
 #include <QFont>
 #include <QImage>
 #include <QPainterPath>
@@ -13,6 +14,7 @@ class QPaintDevice;
 
 namespace tessaro {
 
+QColor qcolor(Color c);
 QFont a_qfont(const Fuente& f);
 
 // The polygon's boundary: from midpoint to midpoint, one quadratic curve per point, closed.

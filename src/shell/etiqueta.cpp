@@ -1,12 +1,10 @@
 #include "shell/etiqueta.h"
 
+#include "render/pintar.h"
+
 #include <QMouseEvent>
 
 namespace tessaro {
-
-QColor qcolor(Color c) {
-    return QColor(c.r, c.g, c.b);
-}
 
 Etiqueta::Etiqueta(const QString& texto, QWidget* parent) : QLabel(texto, parent) {
     setCursor(Qt::PointingHandCursor);

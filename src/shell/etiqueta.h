@@ -8,8 +8,6 @@
 
 namespace tessaro {
 
-QColor qcolor(Color c);
-
 // A text label that acts as a button. A press of the primary button never reaches the
 // widgets below it.
 class Etiqueta : public QLabel {

@@ -1,6 +1,7 @@
 #include "shell/widget_uso.h"
 
 #include "render/lienzo.h"
+#include "render/pintar.h"
 #include "render/tarjeta.h"
 
 #include <QFontDatabase>
