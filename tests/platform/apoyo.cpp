@@ -47,13 +47,6 @@ bool esperar_archivo(const fs::path& archivo, std::chrono::milliseconds limite) 
     return true;
 }
 
-fs::path carpeta_temporal() {
-    std::random_device azar;
-    fs::path dir = fs::temp_directory_path() / ("tessaro-prueba-" + std::to_string(azar()));
-    fs::create_directories(dir);
-    return dir;
-}
-
 std::string citar(const fs::path& p) {
     return "\"" + texto(p) + "\"";
 }

@@ -36,9 +36,6 @@ void escribir(const fs::path& archivo, const std::string& contenido);
 std::string leer(const fs::path& archivo);
 bool esperar_archivo(const fs::path& archivo, std::chrono::milliseconds limite);
 
-// A new empty folder under the system's temporary folder.
-fs::path carpeta_temporal();
-
 // The path in double quotes, as the shell needs it.
 std::string citar(const fs::path& p);
 

@@ -1,5 +1,6 @@
 #include "platform/apoyo.h"
 #include "platform/plataforma.h"
+#include "support/carpeta_temporal.h"
 
 #include <gtest/gtest.h>
 #include <thread>
@@ -24,11 +25,8 @@ std::string ayudante(const std::string& argumentos) {
 // A fresh folder for each test's files, removed afterwards.
 class ConCarpeta : public ::testing::Test {
 protected:
-    fs::path dir = apoyo::carpeta_temporal();
-    ~ConCarpeta() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+    tessaro::prueba::CarpetaTemporal carpeta;
+    const fs::path& dir = carpeta.ruta();
 };
 
 // One table for both systems: the line goes to /bin/sh or to cmd.exe. In `linea`, {A} is

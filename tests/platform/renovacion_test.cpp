@@ -1,5 +1,6 @@
 #include "platform/apoyo.h"
 #include "platform/plataforma.h"
+#include "support/carpeta_temporal.h"
 #include "usage/renovacion.h"
 
 #include <gtest/gtest.h>
@@ -32,14 +33,11 @@ void PrintTo(const CasoRenovar& c, std::ostream* os) {
 
 class Renovar : public ::testing::TestWithParam<CasoRenovar> {
 protected:
-    fs::path dir = apoyo::carpeta_temporal();
+    tessaro::prueba::CarpetaTemporal carpeta;
+    const fs::path& dir = carpeta.ruta();
     std::optional<std::string> path_antes = apoyo::variable("PATH");
 
-    ~Renovar() override {
-        apoyo::poner_variable("PATH", path_antes);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+    ~Renovar() override { apoyo::poner_variable("PATH", path_antes); }
 };
 
 TEST_P(Renovar, EsCiertoSoloSiLaOrdenAcabaConCero) {
