@@ -57,11 +57,7 @@ bool rompe_cabecera(const std::string& token) {
     return token.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
 }
 
-} // namespace
-
-const std::string USAGE_URL = "https://" + std::string(USAGE_HOST) + std::string(USAGE_PATH);
-
-Resultado consultar_uso(const OpcionesConsulta& opciones) {
+Resultado consulta(const OpcionesConsulta& opciones) {
     const LecturaToken lectura = leer_token(opciones.cred_path);
     if (const auto* f = std::get_if<FalloLectura>(&lectura))
         return descripcion(f->descripcion);
@@ -83,6 +79,23 @@ Resultado consultar_uso(const OpcionesConsulta& opciones) {
     if (r.fallo)
         return descripcion(*r.fallo);
     return documento(r);
+}
+
+} // namespace
+
+const std::string USAGE_URL = "https://" + std::string(USAGE_HOST) + std::string(USAGE_PATH);
+
+// Nothing may leave the worker that calls this: whatever is thrown is one more failure.
+Resultado consultar_uso(const OpcionesConsulta& opciones) {
+    try {
+        return consulta(opciones);
+    } catch (const std::bad_alloc&) {
+        return RegistroError{"Out of memory"};
+    } catch (const std::exception& e) {
+        return descripcion(e.what());
+    } catch (...) {
+        return RegistroError{"Unexpected failure"};
+    }
 }
 
 } // namespace tessaro

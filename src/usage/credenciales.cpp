@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <fstream>
-#include <sstream>
 #include <system_error>
 
 namespace tessaro {
@@ -57,11 +56,15 @@ std::variant<SinToken, FalloLectura, Contenido> leer_archivo(const std::string& 
             return SinToken{};
         return fallo(errno != 0 ? causa.message() : "cannot open");
     }
-    std::ostringstream contenido;
-    contenido << archivo.rdbuf();
+    // One byte past the cap tells a file at the cap from a longer one.
+    std::string texto(TOPE_BYTES + 1, '\0');
+    archivo.read(texto.data(), static_cast<std::streamsize>(texto.size()));
     if (archivo.bad())
         return fallo("read error");
-    return Contenido{contenido.str()};
+    texto.resize(static_cast<std::size_t>(archivo.gcount()));
+    if (texto.size() > TOPE_BYTES)
+        return fallo("larger than 1 MiB");
+    return Contenido{std::move(texto)};
 }
 
 std::variant<json, FalloLectura> documento(const std::string& texto) {

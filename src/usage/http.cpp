@@ -1,5 +1,7 @@
 #include "usage/http.h"
 
+#include "usage/texto.h"
+
 #include <curl/curl.h>
 #include <memory>
 #include <mutex>
@@ -15,12 +17,23 @@ struct Transferencia {
     std::chrono::milliseconds espera;
     bool enviando = false;
     Espera::time_point ultimo_dato = Espera::now();
+    const char* corte = nullptr; // why the body was refused; set without allocating
 };
 
+// Nothing may be thrown through libcurl: a refusal ends the transfer instead.
 size_t al_recibir(char* datos, size_t, size_t largo, void* t) {
     auto& transferencia = *static_cast<Transferencia*>(t);
-    transferencia.cuerpo.append(datos, largo);
     transferencia.ultimo_dato = Espera::now();
+    if (transferencia.cuerpo.size() + largo > TOPE_BYTES) {
+        transferencia.corte = "Answer larger than 1 MiB";
+        return 0;
+    }
+    try {
+        transferencia.cuerpo.append(datos, largo);
+    } catch (const std::bad_alloc&) {
+        transferencia.corte = "Out of memory";
+        return 0;
+    }
     return largo;
 }
 
@@ -133,7 +146,7 @@ Respuesta pedir_https(const std::string& url, const std::vector<std::string>& ca
     curl_off_t antes_de_enviar = 0;
     curl_easy_getinfo(sesion.curl(), CURLINFO_PRETRANSFER_TIME_T, &antes_de_enviar);
     if (codigo != CURLE_OK) {
-        r.fallo = descripcion(codigo);
+        r.fallo = t.corte ? t.corte : descripcion(codigo);
         r.sin_conexion = antes_de_enviar == 0;
     }
     return r;

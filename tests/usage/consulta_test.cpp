@@ -24,6 +24,8 @@ TEST(UsageUrl, HostBesideThePath) {
 #include "support/servidor_https.h"
 #include "usage/texto.h"
 
+#include <sys/resource.h>
+
 namespace tessaro {
 namespace {
 
@@ -126,6 +128,9 @@ INSTANTIATE_TEST_SUITE_P(
                       "Response: JSON nested too deep"},
         CasoRespuesta{"DeepEnough", 200,
                       R"({"five_hour":{"a":[[[[[[[[[[[[[[[[[[[[{"b":[1]}]]]]]]]]]]]]]]]]]]]]}})"},
+        CasoRespuesta{"AtTheCap", 200, "{}" + std::string((1 << 20) - 2, ' ')},
+        CasoRespuesta{"PastTheCap", 200, "{}" + std::string((1 << 20) - 1, ' '),
+                      "Answer larger than 1 MiB"},
         CasoRespuesta{"Array", 200, "[1,2]", "Response is array, not an object"},
         CasoRespuesta{"Null", 200, "null", "Response is null, not an object"},
         CasoRespuesta{"WindowText", 200, R"({"five_hour":"x"})", "five_hour is string, not object"},
@@ -277,6 +282,47 @@ TEST_F(ConsultarUso, UnreachableWithoutServer) {
          {"https://127.0.0.1:" + std::to_string(prueba::puerto_cerrado()) + "/api/oauth/usage",
           std::string("https://nadie.invalid/api/oauth/usage")})
         EXPECT_EQ(error_de(consultar(url, 2s)).error, TXT_SIN_CONEXION) << url;
+}
+
+// Leaves the process about `resto` bytes of memory from now on: the system's limit is set that
+// far above what it maps, and whatever the allocator still holds free is taken up first.
+void dejar_memoria(std::size_t resto) {
+    constexpr std::size_t BLOQUE = 64 << 10;
+    static std::vector<void*> tomados;
+    tomados.reserve(1 << 16);
+    std::size_t paginas = 0;
+    std::ifstream("/proc/self/statm") >> paginas;
+    const rlim_t tope = paginas * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) + resto;
+    const rlimit limite{tope, tope};
+    setrlimit(RLIMIT_AS, &limite);
+    while (tomados.size() < tomados.capacity())
+        if (void* p = std::malloc(BLOQUE))
+            tomados.push_back(p);
+        else
+            break;
+    for (std::size_t i = 0; i < resto / BLOQUE && !tomados.empty(); ++i) {
+        std::free(tomados.back());
+        tomados.pop_back();
+    }
+}
+
+// Memory running out during a query is one more failure, not the end of the process: a small
+// answer still fits in the room left, a body at the cap does not.
+TEST_F(ConsultarUso, MemoryRunningOutIsAFailure) {
+    prueba::ServidorHttps pequeno({.cuerpo = "{}"});
+    prueba::ServidorHttps grande({.cuerpo = "{}" + std::string((1 << 20) - 2, ' ')});
+    EXPECT_EXIT(
+        {
+            // Once first, so that the client and TLS are set up before the limit.
+            consultar(pequeno.url("127.0.0.1"));
+            dejar_memoria(std::size_t(1536) << 10);
+            const bool cabe = std::holds_alternative<json>(consultar(pequeno.url("127.0.0.1")));
+            const Resultado r = consultar(grande.url("127.0.0.1"));
+            if (const auto* e = std::get_if<RegistroError>(&r))
+                std::fprintf(stderr, "%s\n", e->error.c_str());
+            std::_Exit(cabe ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "Out of memory");
 }
 
 // The test CA is trusted only when named: the system's store does not know it.
