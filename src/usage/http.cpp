@@ -86,7 +86,8 @@ private:
     std::unique_ptr<CURL, LiberarCurl> curl_;
 };
 
-void preparar(CURL* c, const std::string& url, const std::string& ca_file, Transferencia& t) {
+void preparar(CURL* c, const std::string& url, const std::string& ca_file,
+              std::chrono::milliseconds limite, Transferencia& t) {
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
     curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -101,6 +102,7 @@ void preparar(CURL* c, const std::string& url, const std::string& ca_file, Trans
     curl_easy_setopt(c, CURLOPT_QUICK_EXIT, 1L);
 #endif
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(t.espera.count()));
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(limite.count()));
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, al_recibir);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, al_recibir_cabecera);
@@ -133,12 +135,13 @@ std::string descripcion(CURLcode codigo) {
 } // namespace
 
 Respuesta pedir_https(const std::string& url, const std::vector<std::string>& cabeceras,
-                      const std::string& ca_file, std::chrono::milliseconds espera) {
+                      const std::string& ca_file, std::chrono::milliseconds espera,
+                      std::chrono::milliseconds limite) {
     Sesion sesion;
     if (sesion.curl() == nullptr)
         return {.fallo = "Cannot start the HTTP client"};
     Transferencia t{"", espera};
-    preparar(sesion.curl(), url, ca_file, t);
+    preparar(sesion.curl(), url, ca_file, limite, t);
     sesion.cabeceras(cabeceras);
     const CURLcode codigo = curl_easy_perform(sesion.curl());
     Respuesta r{.cuerpo = std::move(t.cuerpo)};

@@ -12,6 +12,7 @@ TEST(UsageUrl, HostBesideThePath) {
     EXPECT_EQ(OpcionesConsulta{}.url, USAGE_URL);
     EXPECT_EQ(OpcionesConsulta{}.cred_path, CRED_PATH);
     EXPECT_EQ(OpcionesConsulta{}.espera, 15s);
+    EXPECT_EQ(OpcionesConsulta{}.limite, 60s);
 }
 
 } // namespace
@@ -43,8 +44,9 @@ protected:
                          json{{"claudeAiOauth", {{"accessToken", token}}}}.dump());
     }
 
-    Resultado consultar(const std::string& url, std::chrono::milliseconds espera = 5s) {
-        return consultar_uso({url, prueba::ServidorHttps::ca(), cred_path(), espera});
+    Resultado consultar(const std::string& url, std::chrono::milliseconds espera = 5s,
+                        std::chrono::milliseconds limite = 60s) {
+        return consultar_uso({url, prueba::ServidorHttps::ca(), cred_path(), espera, limite});
     }
 
     std::string cred_path() const {
@@ -267,14 +269,16 @@ INSTANTIATE_TEST_SUITE_P(Tabla, Red,
                                                  true}),
                          [](const auto& info) { return info.param.nombre; });
 
-// The time-out bounds each wait for data, not the exchange as a whole.
-TEST_F(ConsultarUso, EachWaitIsBoundedNotTheWhole) {
+// The time-out bounds each wait for data; the whole exchange has a limit of its own.
+TEST_F(ConsultarUso, EachWaitAndTheWholeAreBounded) {
     prueba::ServidorHttps lento({.cuerpo = "{}", .demora = 0.5});
     EXPECT_TRUE(std::holds_alternative<json>(consultar(lento.url(), 1s)));
+    // Seven bytes, one every 0.3 s: no wait reaches the time-out, the whole passes 1 s.
     prueba::ServidorHttps goteo({.modo = "drip", .cuerpo = R"({"a":1})", .demora = 0.3});
     const Resultado r = consultar(goteo.url(), 1s);
     ASSERT_TRUE(std::holds_alternative<json>(r)) << std::get<RegistroError>(r).error;
     EXPECT_EQ(std::get<json>(r), json({{"a", 1}}));
+    EXPECT_EQ(error_de(consultar(goteo.url(), 1s, 1s)).error, "Timed out waiting for the answer");
 }
 
 TEST_F(ConsultarUso, UnreachableWithoutServer) {
