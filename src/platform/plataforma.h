@@ -12,6 +12,12 @@ namespace tessaro::plataforma {
 
 inline constexpr std::uint16_t PUERTO_CANDADO = 50573;
 
+// Called first thing, before any thread exists, to undo what a launcher may have left: an
+// ignored SIGCHLD (finished children would vanish before they are waited for) and a
+// default SIGPIPE (a broken connection would end the program) on POSIX; everywhere, an
+// SSLKEYLOGFILE, which would have the TLS library write the session keys to that file.
+void preparar_proceso();
+
 // Binds an IPv4 stream socket to 127.0.0.1:puerto and keeps it for the life of the
 // process, never inherited by children. False when the bind is refused for any reason.
 bool tomar_candado(std::uint16_t puerto = PUERTO_CANDADO);

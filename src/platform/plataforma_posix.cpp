@@ -43,10 +43,14 @@ std::optional<pid_t> lanzar(const std::string& linea) {
     posix_spawn_file_actions_adddup2(&acciones, 1, 2);
     posix_spawn_file_actions_addclosefrom_np(&acciones, 3);
     posix_spawnattr_init(&atributos);
-    sigset_t vacio;
+    sigset_t vacio, todas;
     sigemptyset(&vacio);
     posix_spawnattr_setsigmask(&atributos, &vacio);
-    posix_spawnattr_setflags(&atributos, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK);
+    // Ignored signals survive exec: ours (SIGPIPE) are no business of the command.
+    sigfillset(&todas);
+    posix_spawnattr_setsigdefault(&atributos, &todas);
+    posix_spawnattr_setflags(&atributos,
+                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     const char* argv[] = {"sh", "-c", linea.c_str(), nullptr};
     pid_t pid = -1;
     int error =
@@ -96,6 +100,12 @@ std::optional<int> esperar(pid_t pid, reloj::time_point hasta, bool& vencido) {
 }
 
 } // namespace
+
+void preparar_proceso() {
+    signal(SIGCHLD, SIG_DFL);
+    signal(SIGPIPE, SIG_IGN);
+    unsetenv("SSLKEYLOGFILE");
+}
 
 bool tomar_candado(std::uint16_t puerto) {
     int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -1,6 +1,7 @@
 #include "platform/plataforma.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 // The Windows headers need this order.
@@ -105,6 +106,12 @@ HANDLE nuevo_trabajo() {
 }
 
 } // namespace
+
+void preparar_proceso() {
+    // The C runtime keeps a copy of the environment of its own, which getenv reads.
+    _wputenv(L"SSLKEYLOGFILE=");
+    SetEnvironmentVariableW(L"SSLKEYLOGFILE", nullptr);
+}
 
 bool tomar_candado(std::uint16_t puerto) {
     WSADATA datos;

@@ -10,6 +10,7 @@
 namespace tessaro {
 
 int arrancar(int, char**, Servicios servicios) {
+    plataforma::preparar_proceso();
     if (!plataforma::tomar_candado())
         return 0;
     // The program reads no arguments, so Qt is handed none either.

@@ -6,6 +6,7 @@
 #include <thread>
 
 #ifndef _WIN32
+#include <csignal>
 #include <pwd.h>
 #include <unistd.h>
 #endif
@@ -138,6 +139,39 @@ TEST_P(Candado, RechazadoMientrasOtroLoTieneYLibreEnCuantoAcaba) {
 
 INSTANTIATE_TEST_SUITE_P(Casos, Candado, ::testing::ValuesIn(CASOS_CANDADO),
                          [](const auto& info) { return std::string(info.param.nombre); });
+
+#ifndef _WIN32
+bool ignorada(int senal) {
+    struct sigaction accion {};
+    sigaction(senal, nullptr, &accion);
+    return accion.sa_handler == SIG_IGN;
+}
+#endif
+
+// Launched as a careless launcher may leave a program: SIGCHLD ignored, SIGPIPE at its
+// default and a file named for the TLS session keys.
+TEST_F(ConCarpeta, PrepararProcesoDejaEsperarHijosSinClavesNiSenalesIgnoradas) {
+    auto antes = apoyo::variable("SSLKEYLOGFILE");
+    apoyo::poner_variable("SSLKEYLOGFILE", apoyo::texto(dir / "claves"));
+    apoyo::poner_variable("TESSARO_MARCA", "si");
+#ifndef _WIN32
+    signal(SIGCHLD, SIG_IGN);
+    signal(SIGPIPE, SIG_DFL);
+#endif
+
+    plataforma::preparar_proceso();
+
+    EXPECT_FALSE(apoyo::variable("SSLKEYLOGFILE").has_value());
+    EXPECT_FALSE(std::getenv("SSLKEYLOGFILE"));
+#ifndef _WIN32
+    EXPECT_TRUE(ignorada(SIGPIPE));
+    EXPECT_FALSE(ignorada(SIGCHLD));
+#endif
+    EXPECT_EQ(plataforma::ejecutar("exit 3", 10s), 3) << "the child was not waited for";
+    EXPECT_EQ(plataforma::ejecutar(ayudante("heredado"), 10s), 0);
+    apoyo::poner_variable("TESSARO_MARCA", std::nullopt);
+    apoyo::poner_variable("SSLKEYLOGFILE", antes);
+}
 
 TEST(Carpetas, LaDelProgramaTieneElEjecutable) {
     auto dir = ruta(plataforma::carpeta_programa());

@@ -19,6 +19,7 @@
 #include <shellapi.h>
 // clang-format on
 #else
+#include <csignal>
 #include <dirent.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -88,6 +89,11 @@ bool nada_heredado(const Args& a) {
     return comparar && !heredado;
 }
 
+// No signal dispositions to inherit there.
+bool senales_por_defecto() {
+    return true;
+}
+
 #else
 
 Args argumentos(int argc, char** argv) {
@@ -129,6 +135,16 @@ bool nada_heredado(const Args&) {
     return limpio;
 }
 
+// An ignored signal survives exec; none should reach a command the card starts.
+bool senales_por_defecto() {
+    for (int senal = 1; senal < NSIG; ++senal) {
+        struct sigaction accion {};
+        if (sigaction(senal, nullptr, &accion) == 0 && accion.sa_handler == SIG_IGN)
+            return false;
+    }
+    return true;
+}
+
 #endif
 
 // candado PUERTO LISTO FIN: takes the lock, says so, keeps it until FIN exists.
@@ -168,6 +184,16 @@ int aislado(const Args& a) {
     return nada_heredado(a) ? 0 : 4;
 }
 
+// heredado: started as the card starts the renewal, after preparar_proceso: no file named
+// for TLS keys, the rest of the environment as it was, every signal at its default.
+int heredado(const Args&) {
+    if (apoyo::variable("SSLKEYLOGFILE"))
+        return 3;
+    if (apoyo::variable("TESSARO_MARCA") != "si")
+        return 4;
+    return senales_por_defecto() ? 0 : 5;
+}
+
 // carpeta ARCHIVO: writes the program folder into ARCHIVO.
 int carpeta(const Args& a) {
     apoyo::escribir(ruta(a.at(2)), plataforma::carpeta_programa());
@@ -188,8 +214,8 @@ int cli(const Args& a) {
 
 int main(int argc, char** argv) {
     const std::map<std::string, int (*)(const Args&)> modos = {
-        {"candado", candado}, {"probar", probar},   {"arbol", arbol}, {"marcar", marcar},
-        {"aislado", aislado}, {"carpeta", carpeta}, {"-p", cli}};
+        {"candado", candado}, {"probar", probar},     {"arbol", arbol},     {"marcar", marcar},
+        {"aislado", aislado}, {"heredado", heredado}, {"carpeta", carpeta}, {"-p", cli}};
     Args a = argumentos(argc, argv);
     auto modo = a.size() > 1 ? modos.find(a[1]) : modos.end();
     try {
