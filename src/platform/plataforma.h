@@ -23,9 +23,11 @@ void preparar_proceso();
 bool tomar_candado(std::uint16_t puerto = PUERTO_CANDADO);
 
 // Runs `linea` through the system shell, output and errors to the null device, standard
-// input inherited. Its exit status, or no value on time-out (the whole tree is killed)
-// or when it cannot be started.
-std::optional<int> ejecutar(const std::string& linea, std::chrono::milliseconds limite);
+// input inherited. Its exit status, or no value on time-out or when it cannot be started.
+// At the time-out the whole tree is asked to end (POSIX: SIGTERM to its process group) and
+// killed `gracia` later if it is still there; a Windows job has no gentle form, it is killed.
+std::optional<int> ejecutar(const std::string& linea, std::chrono::milliseconds limite,
+                            std::chrono::milliseconds gracia = std::chrono::seconds(5));
 
 // The user's home (profile) folder.
 std::string carpeta_personal();

@@ -99,6 +99,22 @@ std::optional<int> esperar(pid_t pid, reloj::time_point hasta, bool& vencido) {
     return fin;
 }
 
+// The shell alone is not enough: what it started would live on. The group is asked first,
+// so that a command rewriting a file can finish; what is left after `gracia` is killed.
+void terminar_grupo(pid_t pid, std::chrono::milliseconds gracia) {
+    kill(-pid, SIGTERM);
+    const auto hasta = reloj::now() + gracia;
+    bool vencido = false;
+    const bool recogido = esperar(pid, hasta, vencido).has_value();
+    // What the shell started is not ours to wait for: the group is looked at instead.
+    while (kill(-pid, 0) == 0 && dormir(-1, hasta)) {
+    }
+    if (kill(-pid, 0) == 0)
+        kill(-pid, SIGKILL);
+    while (!recogido && waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
 } // namespace
 
 void preparar_proceso() {
@@ -123,7 +139,8 @@ bool tomar_candado(std::uint16_t puerto) {
     return true;
 }
 
-std::optional<int> ejecutar(const std::string& linea, std::chrono::milliseconds limite) {
+std::optional<int> ejecutar(const std::string& linea, std::chrono::milliseconds limite,
+                            std::chrono::milliseconds gracia) {
     auto hasta = reloj::now() + limite;
     auto pid = lanzar(linea);
     if (!pid)
@@ -132,12 +149,8 @@ std::optional<int> ejecutar(const std::string& linea, std::chrono::milliseconds 
     auto estado = esperar(*pid, hasta, vencido);
     if (estado)
         return estado_de_salida(*estado);
-    if (vencido) {
-        // The shell alone is not enough: what it started would live on.
-        kill(-*pid, SIGKILL);
-        while (waitpid(*pid, nullptr, 0) < 0 && errno == EINTR) {
-        }
-    }
+    if (vencido)
+        terminar_grupo(*pid, gracia);
     return {};
 }
 

@@ -133,7 +133,8 @@ bool tomar_candado(std::uint16_t puerto) {
     return true;
 }
 
-std::optional<int> ejecutar(const std::string& linea, std::chrono::milliseconds limite) {
+std::optional<int> ejecutar(const std::string& linea, std::chrono::milliseconds limite,
+                            std::chrono::milliseconds) {
     SECURITY_ATTRIBUTES heredable{sizeof heredable, nullptr, TRUE};
     Asa nulo = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &heredable,
                            OPEN_EXISTING, 0, nullptr);

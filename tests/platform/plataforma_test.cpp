@@ -141,6 +141,43 @@ INSTANTIATE_TEST_SUITE_P(Casos, Candado, ::testing::ValuesIn(CASOS_CANDADO),
                          [](const auto& info) { return std::string(info.param.nombre); });
 
 #ifndef _WIN32
+
+// At its time-out a command is first asked to end, and killed only if it is still there
+// after the grace time: a renewal may be rewriting the credentials file.
+struct CasoTermino {
+    const char* nombre;
+    bool terco; // goes on when asked to end
+    std::chrono::milliseconds gracia;
+};
+
+const CasoTermino CASOS_TERMINO[] = {
+    {"acaba_cuando_se_le_pide", false, 5s},
+    {"terco_muere_tras_la_gracia", true, 500ms},
+};
+
+void PrintTo(const CasoTermino& c, std::ostream* os) {
+    *os << c.nombre;
+}
+
+class Termino : public ConCarpeta, public ::testing::WithParamInterface<CasoTermino> {};
+
+TEST_P(Termino, AlVencerPrimeroSePideQueAcabe) {
+    const auto& c = GetParam();
+    auto linea = ayudante("aguantar " + citar(dir / "listo") + " " + citar(dir / "term") + " " +
+                          citar(dir / "tarde") + " 3000" + (c.terco ? " terco" : ""));
+
+    EXPECT_EQ(plataforma::ejecutar(linea, 1s, c.gracia), std::nullopt);
+
+    ASSERT_TRUE(fs::exists(dir / "listo")) << "the command never started";
+    EXPECT_TRUE(fs::exists(dir / "term")) << "killed without being asked to end";
+    // Past the moment the command would have gone on to.
+    std::this_thread::sleep_for(2500ms);
+    EXPECT_FALSE(fs::exists(dir / "tarde")) << "still running after the grace time";
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, Termino, ::testing::ValuesIn(CASOS_TERMINO),
+                         [](const auto& info) { return std::string(info.param.nombre); });
+
 bool ignorada(int senal) {
     struct sigaction accion {};
     sigaction(senal, nullptr, &accion);

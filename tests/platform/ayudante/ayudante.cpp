@@ -145,6 +145,29 @@ bool senales_por_defecto() {
     return true;
 }
 
+volatile std::sig_atomic_t terminar_pedido = 0;
+
+// aguantar LISTO TERM TARDE MS [terco]: writes LISTO, then TARDE after MS milliseconds. Asked
+// to end (SIGTERM), it writes TERM and ends, or, when `terco`, goes on all the same.
+int aguantar(const Args& a) {
+    signal(SIGTERM, [](int) { terminar_pedido = 1; });
+    apoyo::escribir(ruta(a.at(2)), "");
+    const bool terco = a.size() > 6 && a[6] == "terco";
+    const auto hasta =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(std::stoi(a.at(5)));
+    for (bool avisado = false; std::chrono::steady_clock::now() < hasta;) {
+        if (terminar_pedido && !avisado) {
+            apoyo::escribir(ruta(a.at(3)), "");
+            avisado = true;
+            if (!terco)
+                return 0;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    apoyo::escribir(ruta(a.at(4)), "");
+    return 0;
+}
+
 #endif
 
 // candado PUERTO LISTO FIN: takes the lock, says so, keeps it until FIN exists.
@@ -213,9 +236,12 @@ int cli(const Args& a) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::map<std::string, int (*)(const Args&)> modos = {
+    std::map<std::string, int (*)(const Args&)> modos = {
         {"candado", candado}, {"probar", probar},     {"arbol", arbol},     {"marcar", marcar},
         {"aislado", aislado}, {"heredado", heredado}, {"carpeta", carpeta}, {"-p", cli}};
+#ifndef _WIN32
+    modos.emplace("aguantar", aguantar);
+#endif
     Args a = argumentos(argc, argv);
     auto modo = a.size() > 1 ? modos.find(a[1]) : modos.end();
     try {
