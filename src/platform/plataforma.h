@@ -18,9 +18,15 @@ inline constexpr std::uint16_t PUERTO_CANDADO = 50573;
 // SSLKEYLOGFILE, which would have the TLS library write the session keys to that file.
 void preparar_proceso();
 
+enum class Candado {
+    tomado,  // held for the life of the process
+    en_uso,  // the address is in use: another copy holds it
+    fallido, // refused for another reason, such as a port range the system reserves
+};
+
 // Binds an IPv4 stream socket to 127.0.0.1:puerto and keeps it for the life of the
-// process, never inherited by children. False when the bind is refused for any reason.
-bool tomar_candado(std::uint16_t puerto = PUERTO_CANDADO);
+// process, never inherited by children.
+Candado tomar_candado(std::uint16_t puerto = PUERTO_CANDADO);
 
 // Runs `linea` through the system shell, output and errors to the null device, standard
 // input inherited. Its exit status, or no value on time-out or when it cannot be started.

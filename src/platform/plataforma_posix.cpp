@@ -123,20 +123,21 @@ void preparar_proceso() {
     unsetenv("SSLKEYLOGFILE");
 }
 
-bool tomar_candado(std::uint16_t puerto) {
+Candado tomar_candado(std::uint16_t puerto) {
     int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (s < 0)
-        return false;
+        return Candado::fallido;
     sockaddr_in dir{};
     dir.sin_family = AF_INET;
     dir.sin_port = htons(puerto);
     dir.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (bind(s, reinterpret_cast<sockaddr*>(&dir), sizeof dir) != 0) {
+        const bool en_uso = errno == EADDRINUSE;
         close(s);
-        return false;
+        return en_uso ? Candado::en_uso : Candado::fallido;
     }
     candado = s;
-    return true;
+    return Candado::tomado;
 }
 
 std::optional<int> ejecutar(const std::string& linea, std::chrono::milliseconds limite,

@@ -113,24 +113,26 @@ void preparar_proceso() {
     SetEnvironmentVariableW(L"SSLKEYLOGFILE", nullptr);
 }
 
-bool tomar_candado(std::uint16_t puerto) {
+Candado tomar_candado(std::uint16_t puerto) {
     WSADATA datos;
     if (WSAStartup(MAKEWORD(2, 2), &datos) != 0)
-        return false;
+        return Candado::fallido;
     SOCKET s =
         WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
     if (s == INVALID_SOCKET)
-        return false;
+        return Candado::fallido;
     sockaddr_in dir{};
     dir.sin_family = AF_INET;
     dir.sin_port = htons(puerto);
     dir.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // A port range reserved by the system (Hyper-V, WSL2, Docker) gives an access error.
     if (bind(s, reinterpret_cast<sockaddr*>(&dir), sizeof dir) == SOCKET_ERROR) {
+        const bool en_uso = WSAGetLastError() == WSAEADDRINUSE;
         closesocket(s);
-        return false;
+        return en_uso ? Candado::en_uso : Candado::fallido;
     }
     candado = s;
-    return true;
+    return Candado::tomado;
 }
 
 std::optional<int> ejecutar(const std::string& linea, std::chrono::milliseconds limite,

@@ -11,7 +11,7 @@ namespace tessaro {
 
 int arrancar(int, char**, Servicios servicios) {
     plataforma::preparar_proceso();
-    if (!plataforma::tomar_candado())
+    if (plataforma::tomar_candado() == plataforma::Candado::en_uso)
         return 0;
     // The program reads no arguments, so Qt is handed none either.
     static char nombre[] = "tessaro";

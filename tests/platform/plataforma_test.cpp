@@ -76,7 +76,7 @@ protected:
 TEST_P(Orden, DaElEstadoDeSalidaOMataTodoAlVencer) {
     const auto& c = GetParam();
     // Ours and inheritable unless the child start keeps it out, like the lock.
-    ASSERT_TRUE(plataforma::tomar_candado(apoyo::puerto_libre()));
+    ASSERT_EQ(plataforma::tomar_candado(apoyo::puerto_libre()), plataforma::Candado::tomado);
     std::string l = linea(c.linea, apoyo::abrir_heredable());
 
     auto salida = plataforma::ejecutar(l, c.limite);
@@ -124,14 +124,14 @@ TEST_P(Candado, RechazadoMientrasOtroLoTieneYLibreEnCuantoAcaba) {
     });
     bool tomado = apoyo::esperar_archivo(listo, 20s);
     auto otro = plataforma::ejecutar(ayudante("probar " + puerto), 20s);
-    bool aqui = tomado && plataforma::tomar_candado(static_cast<std::uint16_t>(std::stoi(puerto)));
+    auto aqui = plataforma::tomar_candado(static_cast<std::uint16_t>(std::stoi(puerto)));
     if (!matarlo)
         apoyo::escribir(fin, "");
     dueno.join();
 
     ASSERT_TRUE(tomado);
     EXPECT_EQ(otro, 1) << "a second holder was let in";
-    EXPECT_FALSE(aqui) << "a second holder was let in";
+    EXPECT_EQ(aqui, plataforma::Candado::en_uso) << "a second holder was let in";
     EXPECT_EQ(dueno_salida, matarlo ? std::nullopt : std::optional<int>(0));
     EXPECT_EQ(plataforma::ejecutar(ayudante("probar " + puerto), 20s), 0)
         << "the port stayed taken after its holder ended";
@@ -139,6 +139,14 @@ TEST_P(Candado, RechazadoMientrasOtroLoTieneYLibreEnCuantoAcaba) {
 
 INSTANTIATE_TEST_SUITE_P(Casos, Candado, ::testing::ValuesIn(CASOS_CANDADO),
                          [](const auto& info) { return std::string(info.param.nombre); });
+
+#ifndef _WIN32
+// A refusal for another reason than "in use" (here a port below 1024 for an ordinary user;
+// on Windows a port range the system reserves) is no other copy: the card runs without it.
+TEST(CandadoRechazado, PorOtraCausaNoEsOtraCopia) {
+    EXPECT_EQ(plataforma::ejecutar(ayudante("sin_privilegios 1"), 20s), 2);
+}
+#endif
 
 #ifndef _WIN32
 
