@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <system_error>
 
 namespace tessaro::plataforma {
 
@@ -34,6 +35,9 @@ Candado tomar_candado(std::uint16_t puerto = PUERTO_CANDADO);
 // killed `gracia` later if it is still there; a Windows job has no gentle form, it is killed.
 std::optional<int> ejecutar(const std::string& linea, std::chrono::milliseconds limite,
                             std::chrono::milliseconds gracia = std::chrono::seconds(5));
+
+// What the system says of an error, as UTF-8 text in one line.
+std::string texto_error(const std::error_code& ec);
 
 // The user's home (profile) folder.
 std::string carpeta_personal();

@@ -155,6 +155,10 @@ std::optional<int> ejecutar(const std::string& linea, std::chrono::milliseconds 
     return {};
 }
 
+std::string texto_error(const std::error_code& ec) {
+    return ec.message();
+}
+
 std::string carpeta_personal() {
     if (const char* home = std::getenv("HOME"); home && *home)
         return home;

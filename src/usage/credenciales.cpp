@@ -42,7 +42,7 @@ std::variant<SinToken, FalloLectura, Contenido> leer_archivo(const std::string& 
     if (falta(ec) || (!ec && !fs::exists(estado)))
         return SinToken{};
     if (ec)
-        return fallo(ec.message());
+        return fallo(plataforma::texto_error(ec));
     if (fs::is_directory(estado))
         return fallo("is a folder");
     // A pipe or a device could block the query or never end.
@@ -54,7 +54,7 @@ std::variant<SinToken, FalloLectura, Contenido> leer_archivo(const std::string& 
         const std::error_code causa(errno, std::generic_category());
         if (falta(causa))
             return SinToken{};
-        return fallo(errno != 0 ? causa.message() : "cannot open");
+        return fallo(errno != 0 ? plataforma::texto_error(causa) : "cannot open");
     }
     // One byte past the cap tells a file at the cap from a longer one.
     std::string texto(TOPE_BYTES + 1, '\0');

@@ -5,6 +5,7 @@
 #include <curl/curl.h>
 #include <memory>
 #include <mutex>
+#include <string_view>
 
 namespace tessaro {
 
@@ -96,6 +97,12 @@ void preparar(CURL* c, const std::string& url, const std::string& ca_file,
         curl_easy_setopt(c, CURLOPT_CAINFO, ca_file.c_str());
         curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
     }
+#if defined(_WIN32) && LIBCURL_VERSION_NUM >= 0x074600
+    // Behind many proxies Schannel cannot reach the revocation servers: without this every
+    // query there would fail. The option is Schannel's alone.
+    if (std::string_view(curl_version_info(CURLVERSION_NOW)->ssl_version).starts_with("Schannel"))
+        curl_easy_setopt(c, CURLOPT_SSL_OPTIONS, long(CURLSSLOPT_REVOKE_BEST_EFFORT));
+#endif
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
 #if LIBCURL_VERSION_NUM >= 0x075700
     // A resolver that never answers must not hold the query past its time-out.

@@ -240,6 +240,16 @@ TEST_F(ConCarpeta, LaDelProgramaConLetrasNoAscii) {
 
 #ifdef _WIN32
 
+// Whatever the system's language; under wine it also runs in French, with letters beyond ASCII.
+TEST(TextoError, EnUtf8YEnUnaLinea) {
+    // File not found, access denied, sharing violation, invalid name, unresolvable name.
+    for (int codigo : {2, 5, 32, 123, 1921}) {
+        const auto texto = plataforma::texto_error(std::error_code(codigo, std::system_category()));
+        EXPECT_TRUE(apoyo::utf8_valido(texto)) << codigo << ": " << texto;
+        EXPECT_EQ(texto.find_first_of("\r\n"), std::string::npos) << codigo;
+    }
+}
+
 TEST(Carpetas, LaPersonalEsUnaCarpetaExistente) {
     auto dir = ruta(plataforma::carpeta_personal());
     EXPECT_TRUE(dir.is_absolute()) << dir;
