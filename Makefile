@@ -21,14 +21,21 @@ test:
 	cmake --build --preset dev -j $(JOBS)
 	$(XVFB) ctest --preset dev -j $(JOBS)
 
-# The platform layer cross-built for Windows and its tests run under wine. A wine server
-# kept up for the whole run saves most of wine's start-up time.
+# The card cross-built for Windows against Qt and libcurl from Debian's sources, and its
+# suites run under wine on Xvfb. QT_PREBUILT names a prebuilt of that Qt to unpack instead of
+# building it. A wine server kept up for the whole run saves most of wine's start-up time.
+QT_PREBUILT ?=
+# The card itself then runs under wine, checked from this side by tests_shell_wine; the lock
+# file keeps it from meeting another work tree's card on the same port.
 test-windows:
 	bash scripts/deps.sh windows
-	cmake --preset mingw-wine
-	cmake --build --preset mingw-wine -j $(JOBS)
-	mkdir -p build/mingw/wine; export $(WINE_ENV); wineserver -p && wineboot -i && \
-	{ ctest --preset mingw-wine -j $(JOBS); s=$$?; wineserver -k; exit $$s; }
+	ajustes=$$(bash scripts/windows_deps.sh "$(QT_PREBUILT)") && cmake --preset mingw-wine -C "$$ajustes"
+	nice -n 10 cmake --build --preset mingw-wine -j $(JOBS)
+	cmake --preset dev
+	nice -n 10 cmake --build --preset dev -j $(JOBS) --target tests_shell_wine
+	mkdir -p build/mingw/wine; export $(WINE_ENV) TESSARO_WINDOWS=$(CURDIR)/build/mingw; \
+	$(XVFB) sh -c 'wineserver -p && wineboot -i && { ctest --preset mingw-wine -j $(JOBS) && \
+	flock /tmp/tessaro-card.lock build/dev/tests/tests_shell_wine; s=$$?; wineserver -k; exit $$s; }'
 
 bench:
 	bash scripts/deps.sh test
