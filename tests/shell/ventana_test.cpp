@@ -164,7 +164,7 @@ TEST(Ventana, PulsarUnControlNoArrastra) {
 }
 
 // Closing ends the event loop: a tool window would not end it by itself.
-int cerrar_con(Ventana& v, std::function<void()> gesto) {
+int cerrar_con(std::function<void()> gesto) {
     QTimer::singleShot(0, gesto);
     QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });
     return QApplication::exec();
@@ -172,18 +172,17 @@ int cerrar_con(Ventana& v, std::function<void()> gesto) {
 
 TEST(Ventana, EscapeCierraLaTarjeta) {
     Ventana v;
-    EXPECT_EQ(cerrar_con(v, [&] { QTest::keyClick(v.ventana(), Qt::Key_Escape); }), 0);
+    EXPECT_EQ(cerrar_con([&] { QTest::keyClick(v.ventana(), Qt::Key_Escape); }), 0);
     EXPECT_FALSE(v.root.isVisible());
 }
 
 TEST(Ventana, ElGlifoDeCierreCierraLaTarjetaSinMoverla) {
     Ventana v;
     const QPoint p = v.centro(v.w->btn_cerrar);
-    EXPECT_EQ(cerrar_con(v,
-                         [&] {
-                             QTest::mousePress(v.ventana(), Qt::LeftButton, {}, p);
-                             QTest::mouseMove(v.ventana(), p + QPoint(100, 50));
-                         }),
+    EXPECT_EQ(cerrar_con([&] {
+                  QTest::mousePress(v.ventana(), Qt::LeftButton, {}, p);
+                  QTest::mouseMove(v.ventana(), p + QPoint(100, 50));
+              }),
               0);
     EXPECT_FALSE(v.root.isVisible());
     EXPECT_EQ(v.root.pos(), QPoint(1536, 24));
