@@ -24,9 +24,10 @@ test:
 # The card cross-built for Windows against Qt and libcurl from Debian's sources, and its
 # suites run under wine on Xvfb. QT_PREBUILT names a prebuilt of that Qt to unpack instead of
 # building it. A wine server kept up for the whole run saves most of wine's start-up time.
+# Wine now and then fails to start one of many processes started at once, with no output:
+# such a test is run again. The card itself then runs under wine, checked from this side by
+# tests_shell_wine; the lock file keeps it from meeting another work tree's card on its port.
 QT_PREBUILT ?=
-# The card itself then runs under wine, checked from this side by tests_shell_wine; the lock
-# file keeps it from meeting another work tree's card on the same port.
 test-windows:
 	bash scripts/deps.sh windows
 	ajustes=$$(bash scripts/windows_deps.sh "$(QT_PREBUILT)") && cmake --preset mingw-wine -C "$$ajustes"
@@ -34,8 +35,9 @@ test-windows:
 	cmake --preset dev
 	nice -n 10 cmake --build --preset dev -j $(JOBS) --target tests_shell_wine
 	mkdir -p build/mingw/wine; export $(WINE_ENV) TESSARO_WINDOWS=$(CURDIR)/build/mingw; \
-	$(XVFB) sh -c 'wineserver -p && wineboot -i && { ctest --preset mingw-wine -j $(JOBS) && \
-	flock /tmp/tessaro-card.lock build/dev/tests/tests_shell_wine; s=$$?; wineserver -k; exit $$s; }'
+	$(XVFB) sh -c 'wineserver -p && wineboot -i && { ctest --preset mingw-wine -j $(JOBS) \
+	--repeat until-pass:3 && flock /tmp/tessaro-card.lock build/dev/tests/tests_shell_wine; \
+	s=$$?; wineserver -k; exit $$s; }'
 
 bench:
 	bash scripts/deps.sh test

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Windows libraries that the cross build links against, made from Debian's own source
 # packages: Qt (Core, Gui, Widgets, Test, the windows platform and ico image plugins) and a
-# static libcurl with Schannel, plus the nlohmann/json headers. Each is kept under
+# static libcurl with Schannel. Each is kept under
 # ${XDG_CACHE_HOME:-~/.cache}/tessaro, keyed by its source version and this script, and made
 # again only when either changes.
 #
@@ -167,14 +167,6 @@ desempaquetar_qt() {
     tar -xJf "$archivo" -C "$prefijo" --strip-components=1
 }
 
-# Header-only and the same on every system: the host package's copy, CMake files included.
-copiar_json() {
-    local prefijo=$1
-    mkdir -p "$prefijo/include" "$prefijo/share/cmake"
-    cp -r /usr/include/nlohmann "$prefijo/include/"
-    cp -r /usr/share/cmake/nlohmann_json "$prefijo/share/cmake/"
-}
-
 # --- main ------------------------------------------------------------------------------------
 
 actualizar_listas
@@ -193,16 +185,12 @@ else
     hacer "$qt_dir" construir_qt "$v_qt"
 fi
 
-v_json=$(dpkg-query -W -f='${Version}' nlohmann-json3-dev)
-json_dir=$cache/json-$v_json-$firma
-hacer "$json_dir" copiar_json
-
 ajustes=$cache/windows-$(basename "$qt_dir")-$(basename "$curl_dir").cmake
 cat >"$ajustes" <<EOF
 set(CMAKE_TOOLCHAIN_FILE "$qt_dir/lib/cmake/Qt6/qt.toolchain.cmake" CACHE FILEPATH "")
 set(QT_HOST_PATH "/usr" CACHE PATH "")
 set(QT_HOST_PATH_CMAKE_DIR "/usr/lib/$multiarch/cmake" CACHE PATH "")
-set(TESSARO_WINDOWS_DEPS "$curl_dir;$json_dir" CACHE STRING "")
+set(TESSARO_WINDOWS_DEPS "$curl_dir" CACHE STRING "")
 set(TESSARO_QT_DIR "$qt_dir" CACHE PATH "")
 EOF
 echo "$ajustes"

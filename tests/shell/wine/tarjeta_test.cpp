@@ -92,6 +92,19 @@ int cuantos(const QImage& pantalla, QRect caja, Color color) {
     return n;
 }
 
+// The card's 10-pixel corner square at `esquina`: cut out where the body leaves it empty, the
+// body's colour where the body covers it. Wine blends no partial alpha without a compositor,
+// so the body's edge pixels between the two may show dark; they are not checked.
+void esquina_cortada(const QImage& pantalla, const QImage& cuerpo, QPoint esquina) {
+    for (int y = esquina.y(); y < esquina.y() + 10; ++y)
+        for (int x = esquina.x(); x < esquina.x() + 10; ++x) {
+            const int alfa = qAlpha(cuerpo.pixel(x, y));
+            if (alfa != 0 && alfa != 255)
+                continue;
+            EXPECT_EQ(igual(pantalla.pixel(X0 + x, Y0 + y), CARD), alfa == 255) << x << "," << y;
+        }
+}
+
 TEST(TarjetaWindows, EnSuSitioConSusBarrasSusCifrasYSusEsquinas) {
     CartaWine carta;
     ASSERT_FALSE(esperar_tarjeta(ARRANQUE).isEmpty());
@@ -115,16 +128,10 @@ TEST(TarjetaWindows, EnSuSitioConSusBarrasSusCifrasYSusEsquinas) {
     for (const auto& b : bordes)
         EXPECT_EQ(igual(img.pixel(X0 + b.x, Y0 + b.y), CARD), b.cuerpo) << b.x << "," << b.y;
 
-    // The corners are cut out where the body leaves them empty; its edge pixels may be dark.
     const QImage cuerpo = esperada();
     for (QPoint esquina :
          {QPoint(0, 0), QPoint(ANCHO - 10, 0), QPoint(0, ALTO - 10), QPoint(ANCHO - 10, ALTO - 10)})
-        for (int y = esquina.y(); y < esquina.y() + 10; ++y)
-            for (int x = esquina.x(); x < esquina.x() + 10; ++x) {
-                const int alfa = qAlpha(cuerpo.pixel(x, y));
-                if (alfa == 0 || alfa == 255)
-                    EXPECT_EQ(igual(img.pixel(X0 + x, Y0 + y), CARD), alfa == 255) << x << "," << y;
-            }
+        esquina_cortada(img, cuerpo, esquina);
 
     // Each bar as this build paints it: its level colour, its length, its track.
     const auto barras = extraer_barras(DOCUMENTO);
