@@ -5,7 +5,7 @@ XVFB = xvfb-run -a -s "-screen 0 1920x1080x24"
 # prompts for components that the tests never use.
 WINE_ENV = WINEPREFIX=$(CURDIR)/build/mingw/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
-.PHONY: run test test-windows build bench picture format
+.PHONY: run test test-windows package build bench picture format
 
 build:
 	bash scripts/deps.sh run
@@ -29,6 +29,15 @@ test-windows:
 	cmake --build --preset mingw-wine -j $(JOBS)
 	mkdir -p build/mingw/wine; export $(WINE_ENV); wineserver -p && wineboot -i && \
 	{ ctest --preset mingw-wine -j $(JOBS); s=$$?; wineserver -k; exit $$s; }
+
+# The Debian package, from a Release build of its own; older packages are cleared first so
+# that the folder holds the one just made.
+package:
+	bash scripts/deps.sh package
+	cmake --preset package
+	cmake --build --preset package -j $(JOBS)
+	rm -f build/package/*.deb
+	cpack --preset package
 
 bench:
 	bash scripts/deps.sh test
