@@ -10,13 +10,19 @@ file(CREATE_LINK ../${privada}/tessaro ${hechos}/tessaro SYMBOLIC)
 install(FILES ${hechos}/tessaro DESTINATION bin)
 install(FILES ${PROJECT_SOURCE_DIR}/paquete/tessaro.desktop DESTINATION share/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/paquete/copyright DESTINATION share/doc/tessaro)
-# The changelog's top entry carries the project's version; Debian wants it gzipped with no
-# time stamp.
-configure_file(${PROJECT_SOURCE_DIR}/paquete/changelog.in ${hechos}/changelog @ONLY)
-add_custom_command(OUTPUT ${hechos}/changelog.gz
-    COMMAND gzip -9nkf ${hechos}/changelog
-    DEPENDS ${hechos}/changelog VERBATIM)
-install(FILES ${hechos}/changelog.gz DESTINATION share/doc/tessaro)
+# The changelog and the manual page carry the project's version; Debian wants them gzipped
+# with no time stamp.
+set(comprimidos)
+function(comprimido fuente nombre destino)
+    configure_file(${PROJECT_SOURCE_DIR}/paquete/${fuente} ${hechos}/${nombre} @ONLY)
+    add_custom_command(OUTPUT ${hechos}/${nombre}.gz
+        COMMAND gzip -9nkf ${hechos}/${nombre}
+        DEPENDS ${hechos}/${nombre} VERBATIM)
+    install(FILES ${hechos}/${nombre}.gz DESTINATION ${destino})
+    set(comprimidos ${comprimidos} ${hechos}/${nombre}.gz PARENT_SCOPE)
+endfunction()
+comprimido(changelog.in changelog share/doc/tessaro)
+comprimido(tessaro.1 tessaro.1 share/man/man1)
 
 # The desktop icons are taken from the window icon at build time, one PNG for each size that
 # it holds, so the artwork lives in one file.
@@ -30,7 +36,7 @@ foreach(lado 16 32 48 64)
     install(FILES ${png} DESTINATION share/icons/hicolor/${lado}x${lado}/apps RENAME tessaro.png)
     list(APPEND iconos ${png})
 endforeach()
-add_custom_target(paquete ALL DEPENDS ${iconos} ${hechos}/changelog.gz)
+add_custom_target(paquete ALL DEPENDS ${iconos} ${comprimidos})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

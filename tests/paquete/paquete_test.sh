@@ -48,6 +48,7 @@ esperados() {
 -rw-r--r-- root/root ./usr/share/applications/tessaro.desktop
 -rw-r--r-- root/root ./usr/share/doc/tessaro/changelog.gz
 -rw-r--r-- root/root ./usr/share/doc/tessaro/copyright
+-rw-r--r-- root/root ./usr/share/man/man1/tessaro.1.gz
 -rwxr-xr-x root/root ./usr/lib/tessaro/tessaro
 lrwxrwxrwx root/root ./usr/bin/tessaro -> ../lib/tessaro/tessaro
 EOF
@@ -145,7 +146,8 @@ comprobar "the card's exit status is 0" iguales status 0 "$estado"
 
 "${sudo[@]}" dpkg -r tessaro
 quedan=$(for f in /usr/bin/tessaro /usr/lib/tessaro /usr/share/applications/tessaro.desktop \
-    /usr/share/doc/tessaro /usr/share/icons/hicolor/*/apps/tessaro.png; do
+    /usr/share/doc/tessaro /usr/share/man/man1/tessaro.1.gz \
+    /usr/share/icons/hicolor/*/apps/tessaro.png; do
     [ ! -e "$f" ] && [ ! -L "$f" ] || echo "$f"
 done)
 comprobar "removing the package leaves none of its files" iguales left "" "$quedan"
