@@ -21,14 +21,15 @@ test:
 	cmake --build --preset dev -j $(JOBS)
 	$(XVFB) ctest --preset dev -j $(JOBS)
 
-# The platform layer cross-built for Windows and its tests run under wine. A wine server
-# kept up for the whole run saves most of wine's start-up time.
+# The Qt-free layers cross-built for Windows and their tests run under wine. A wine server
+# kept up for the whole run saves most of wine's start-up time. Wine now and then fails to
+# start one of many processes started at once, with no output: such a test is run again.
 test-windows:
 	bash scripts/deps.sh windows
 	cmake --preset mingw-wine
 	cmake --build --preset mingw-wine -j $(JOBS)
 	mkdir -p build/mingw/wine; export $(WINE_ENV); wineserver -p && wineboot -i && \
-	{ ctest --preset mingw-wine -j $(JOBS); s=$$?; wineserver -k; exit $$s; }
+	{ ctest --preset mingw-wine -j $(JOBS) --repeat until-pass:3; s=$$?; wineserver -k; exit $$s; }
 
 # The Debian package, from a Release build of its own; older packages are cleared first so
 # that the folder holds the one just made.

@@ -18,3 +18,11 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
 find_program(WINE wine REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE})
+
+# Host packages are out of the cross compiler's sight; the two header-and-source ones it
+# needs are named here. GoogleTest is built from its sources.
+set(TESSARO_GTEST_FUENTES /usr/src/googletest CACHE PATH "GoogleTest sources")
+# nlohmann/json is header-only: its headers alone, without the rest of the host's.
+set(TESSARO_JSON_INCLUDE ${CMAKE_BINARY_DIR}/solo-json CACHE PATH "nlohmann/json headers")
+file(MAKE_DIRECTORY ${TESSARO_JSON_INCLUDE})
+file(CREATE_LINK /usr/include/nlohmann ${TESSARO_JSON_INCLUDE}/nlohmann RESULT ignorado SYMBOLIC)

@@ -10,16 +10,12 @@ namespace {
 
 using nlohmann::json;
 
-RegistroError descripcion(const std::string& que) {
-    return {cortar(que)};
-}
-
 RegistroError por_estado(long estado) {
     if (estado == 401)
-        return {std::string(TXT_TOKEN_VENCIDO), true};
+        return {Fallo::token_vencido, "", estado};
     if (estado == 429)
-        return {std::string(TXT_RATE_LIMIT)};
-    return {"HTTP " + std::to_string(estado)};
+        return {Fallo::limite, "", estado};
+    return {Fallo::http, "", estado};
 }
 
 // What is wrong with a usage document's shape, if anything; the card reads only these parts.
@@ -42,13 +38,14 @@ std::optional<std::string> forma_invalida(const json& doc) {
 
 Resultado documento(const Respuesta& r) {
     if (r.cuerpo.empty())
-        return descripcion("Empty response body (HTTP " + std::to_string(r.estado) + ")");
+        return RegistroError{Fallo::respuesta,
+                             "Empty response body (HTTP " + std::to_string(r.estado) + ")"};
     auto leido = leer_json(r.cuerpo);
     if (const auto* fallo = std::get_if<std::string>(&leido))
-        return descripcion("Response: " + *fallo);
+        return RegistroError{Fallo::respuesta, "Response: " + *fallo};
     json& doc = std::get<json>(leido);
     if (const auto mal = forma_invalida(doc))
-        return descripcion(*mal);
+        return RegistroError{Fallo::respuesta, *mal};
     return std::move(doc);
 }
 
@@ -64,12 +61,12 @@ const std::string USAGE_URL = "https://" + std::string(USAGE_HOST) + std::string
 Resultado consultar_uso(const OpcionesConsulta& opciones) {
     const LecturaToken lectura = leer_token(opciones.cred_path);
     if (const auto* f = std::get_if<FalloLectura>(&lectura))
-        return descripcion(f->descripcion);
+        return RegistroError{Fallo::credenciales, f->descripcion};
     if (std::holds_alternative<SinToken>(lectura))
-        return RegistroError{std::string(TXT_SIN_TOKEN)};
+        return RegistroError{Fallo::sin_token};
     const std::string& token = std::get<std::string>(lectura);
     if (rompe_cabecera(token))
-        return descripcion("Credentials: token holds CR, LF or NUL");
+        return RegistroError{Fallo::credenciales, "Credentials: token holds CR, LF or NUL"};
     const Respuesta r =
         pedir_https(opciones.url,
                     {"Authorization: Bearer " + token, "anthropic-beta: oauth-2025-04-20",
@@ -79,9 +76,9 @@ Resultado consultar_uso(const OpcionesConsulta& opciones) {
     if (r.estado != 0 && (r.estado < 200 || r.estado > 299))
         return por_estado(r.estado);
     if (r.sin_conexion)
-        return RegistroError{std::string(TXT_SIN_CONEXION)};
+        return RegistroError{Fallo::sin_conexion, r.fallo.value_or("")};
     if (r.fallo)
-        return descripcion(*r.fallo);
+        return RegistroError{Fallo::transporte, *r.fallo};
     return documento(r);
 }
 

@@ -1,3 +1,4 @@
+#include "textos.h"
 #include "usage/consulta.h"
 
 #include <gtest/gtest.h>
@@ -56,9 +57,9 @@ protected:
             return {};
         }
         const RegistroError& e = std::get<RegistroError>(r);
-        EXPECT_EQ(e.error.find("sk-ant"), std::string::npos);
-        EXPECT_EQ(cortar(e.error), e.error);
-        EXPECT_FALSE(e.error.empty());
+        EXPECT_EQ(e.detalle.find("sk-ant"), std::string::npos);
+        EXPECT_EQ(cortar(mensaje(e)), mensaje(e));
+        EXPECT_FALSE(mensaje(e).empty());
         return e;
     }
 
@@ -84,13 +85,13 @@ TEST_P(Respuestas, EachAnswerLandsInItsRow) {
     prueba::ServidorHttps servidor({.estado = caso.estado, .cuerpo = caso.cuerpo});
     const Resultado r = consultar(servidor.url());
     if (caso.error.empty()) {
-        ASSERT_TRUE(std::holds_alternative<json>(r)) << std::get<RegistroError>(r).error;
+        ASSERT_TRUE(std::holds_alternative<json>(r)) << mensaje(std::get<RegistroError>(r));
         EXPECT_EQ(std::get<json>(r), json::parse(caso.cuerpo));
         return;
     }
     const RegistroError e = error_de(r);
-    EXPECT_EQ(e.error, caso.error);
-    EXPECT_EQ(e.token_vencido, caso.vencido);
+    EXPECT_EQ(mensaje(e), caso.error);
+    EXPECT_EQ(e.tipo == Fallo::token_vencido, caso.vencido);
 }
 
 const std::string DOCUMENTO =
@@ -106,10 +107,10 @@ INSTANTIATE_TEST_SUITE_P(
         CasoRespuesta{"MissingWindows", 200,
                       R"({"five_hour":false,"seven_day":0,"seven_day_opus":[],
                           "seven_day_sonnet":{"utilization":null}})"},
-        CasoRespuesta{"Expired", 401, R"({"error":"expired"})", std::string(TXT_TOKEN_VENCIDO),
+        CasoRespuesta{"Expired", 401, R"({"error":"expired"})", std::string(textos::TOKEN_VENCIDO),
                       true},
         CasoRespuesta{"Forbidden", 403, "{}", "HTTP 403"},
-        CasoRespuesta{"RateLimit", 429, "", std::string(TXT_RATE_LIMIT)},
+        CasoRespuesta{"RateLimit", 429, "", std::string(textos::RATE_LIMIT)},
         CasoRespuesta{"ServerError", 500, "", "HTTP 500"},
         CasoRespuesta{"Unavailable", 503, "<html>no</html>", "HTTP 503"},
         CasoRespuesta{"RedirectNotFollowed", 301, "", "HTTP 301"},
@@ -155,8 +156,9 @@ TEST_F(ConsultarUso, SendsExactlyTheFourHeaders) {
         {"User-Agent", "claude-code/2.0.0"},
         {"Content-Type", "application/json"}};
     for (const auto& [nombre, valor] : cabeceras) {
-        if (nombre != "Host" && nombre != "Accept")
+        if (nombre != "Host" && nombre != "Accept") {
             EXPECT_TRUE(nuestras.contains(nombre)) << "unexpected header " << nombre;
+        }
     }
     for (const auto& [nombre, valor] : nuestras) {
         ASSERT_EQ(cabeceras.count(nombre), 1u) << nombre;
@@ -178,8 +180,8 @@ TEST_F(ConsultarUso, TheFileIsReadAgainAtEveryQuery) {
 TEST_F(ConsultarUso, NoTokenSendsNothing) {
     prueba::ServidorHttps servidor({.cuerpo = "{}"});
     const std::vector<std::pair<std::string, std::string>> casos = {
-        {"", TXT_SIN_TOKEN.data()},
-        {R"({"claudeAiOauth":{"accessToken":""},"accessToken":null})", TXT_SIN_TOKEN.data()},
+        {"", textos::SIN_TOKEN.data()},
+        {R"({"claudeAiOauth":{"accessToken":""},"accessToken":null})", textos::SIN_TOKEN.data()},
         {R"({"claudeAiOauth":null,"accessToken":"B"})", "Credentials: claudeAiOauth is null"},
         {R"({"accessToken":"B\nX-Otra: 1"})", "Credentials: token holds CR, LF or NUL"},
         {R"({"accessToken":"B\u0000"})", "Credentials: token holds CR, LF or NUL"},
@@ -189,11 +191,11 @@ TEST_F(ConsultarUso, NoTokenSendsNothing) {
         if (!contenido.empty())
             carpeta.escribir(".claude/.credentials.json", contenido);
         const RegistroError e = error_de(consultar(servidor.url()));
-        EXPECT_EQ(e.error, error) << contenido;
-        EXPECT_FALSE(e.token_vencido);
+        EXPECT_EQ(mensaje(e), error) << contenido;
+        EXPECT_FALSE(e.tipo == Fallo::token_vencido);
     }
     std::filesystem::remove_all(carpeta.ruta() / ".claude");
-    EXPECT_EQ(error_de(consultar(servidor.url())).error, TXT_SIN_TOKEN);
+    EXPECT_EQ(mensaje(error_de(consultar(servidor.url()))), textos::SIN_TOKEN);
     EXPECT_TRUE(servidor.peticiones().empty());
 }
 
@@ -202,15 +204,15 @@ TEST_F(ConsultarUso, LongDescriptionsAreCutToFortyCharacters) {
     std::filesystem::create_directories(carpeta.ruta() / ".claude");
     std::filesystem::create_symlink(".credentials.json", cred_path());
     const RegistroError e = error_de(consultar("https://127.0.0.1:1/"));
-    EXPECT_TRUE(e.error.starts_with("Credentials: ")) << e.error;
-    EXPECT_EQ(e.error.size(), 40u) << e.error;
+    EXPECT_TRUE(mensaje(e).starts_with("Credentials: ")) << mensaje(e);
+    EXPECT_EQ(mensaje(e).size(), 40u) << mensaje(e);
 }
 
 struct CasoRed {
     std::string nombre;
     prueba::OpcionesServidor servidor;
     std::string host = "localhost";
-    std::string error = std::string(TXT_SIN_CONEXION);
+    std::string error = std::string(textos::SIN_CONEXION);
     bool recibida = false; // the server saw the request
 };
 
@@ -225,8 +227,8 @@ TEST_P(Red, FailuresOnTheWay) {
     const auto& caso = GetParam();
     prueba::ServidorHttps servidor(caso.servidor);
     const RegistroError e = error_de(consultar(servidor.url(caso.host), 1s));
-    EXPECT_EQ(e.error, caso.error);
-    EXPECT_FALSE(e.token_vencido);
+    EXPECT_EQ(mensaje(e), caso.error);
+    EXPECT_FALSE(e.tipo == Fallo::token_vencido);
     EXPECT_EQ(servidor.peticiones().size(), caso.recibida ? 1u : 0u);
 }
 
@@ -268,22 +270,22 @@ TEST_F(ConsultarUso, EachWaitIsBoundedNotTheWhole) {
     EXPECT_TRUE(std::holds_alternative<json>(consultar(lento.url(), 1s)));
     prueba::ServidorHttps goteo({.modo = "drip", .cuerpo = R"({"a":1})", .demora = 0.3});
     const Resultado r = consultar(goteo.url(), 1s);
-    ASSERT_TRUE(std::holds_alternative<json>(r)) << std::get<RegistroError>(r).error;
+    ASSERT_TRUE(std::holds_alternative<json>(r)) << mensaje(std::get<RegistroError>(r));
     EXPECT_EQ(std::get<json>(r), json({{"a", 1}}));
 }
 
 TEST_F(ConsultarUso, UnreachableWithoutServer) {
-    for (const std::string url :
+    for (const std::string& url :
          {"https://127.0.0.1:" + std::to_string(prueba::puerto_cerrado()) + "/api/oauth/usage",
           std::string("https://nadie.invalid/api/oauth/usage")})
-        EXPECT_EQ(error_de(consultar(url, 2s)).error, TXT_SIN_CONEXION) << url;
+        EXPECT_EQ(mensaje(error_de(consultar(url, 2s))), textos::SIN_CONEXION) << url;
 }
 
 // The test CA is trusted only when named: the system's store does not know it.
 TEST_F(ConsultarUso, SystemStoreRejectsTheTestCertificate) {
     prueba::ServidorHttps servidor({.cuerpo = "{}"});
     const Resultado r = consultar_uso({servidor.url(), "", cred_path(), 2s});
-    EXPECT_EQ(error_de(r).error, TXT_SIN_CONEXION);
+    EXPECT_EQ(mensaje(error_de(r)), textos::SIN_CONEXION);
 }
 
 } // namespace
