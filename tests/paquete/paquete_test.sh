@@ -67,7 +67,7 @@ comprobar "no maintainer scripts" \
     iguales control "./control ./md5sums" "$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | sort | xargs)"
 
 campo() { dpkg-deb -f "$deb" "$1"; }
-comprobar "name, version and architecture" iguales fields \
+comprobar "name, version, architecture and section" iguales fields \
     "tessaro $version $(dpkg --print-architecture) utils" \
     "$(campo Package) $(campo Version) $(campo Architecture) $(campo Section)"
 # Versioned libraries only come from dpkg-shlibdeps; the plugin and the CA bundle are named.
