@@ -5,7 +5,7 @@ XVFB = xvfb-run -a -s "-screen 0 1920x1080x24"
 # prompts for components that the tests never use.
 WINE_ENV = WINEPREFIX=$(CURDIR)/build/mingw/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
-.PHONY: run test test-windows build bench picture format
+.PHONY: run test test-windows package test-package build bench picture format
 
 build:
 	bash scripts/deps.sh run
@@ -21,14 +21,37 @@ test:
 	cmake --build --preset dev -j $(JOBS)
 	$(XVFB) ctest --preset dev -j $(JOBS)
 
-# The platform layer cross-built for Windows and its tests run under wine. A wine server
-# kept up for the whole run saves most of wine's start-up time.
+# The card cross-built for Windows against Qt and libcurl from Debian's sources, and its
+# suites run under wine on Xvfb. QT_PREBUILT names a prebuilt of that Qt to unpack instead of
+# building it. A wine server kept up for the whole run saves most of wine's start-up time.
+# Wine now and then fails to start one of many processes started at once, with no output:
+# such a test is run again. The card itself then runs under wine, checked from this side by
+# tests_shell_wine; the lock file keeps it from meeting another work tree's card on its port.
+QT_PREBUILT ?=
 test-windows:
 	bash scripts/deps.sh windows
-	cmake --preset mingw-wine
-	cmake --build --preset mingw-wine -j $(JOBS)
-	mkdir -p build/mingw/wine; export $(WINE_ENV); wineserver -p && wineboot -i && \
-	{ ctest --preset mingw-wine -j $(JOBS); s=$$?; wineserver -k; exit $$s; }
+	ajustes=$$(bash scripts/windows_deps.sh "$(QT_PREBUILT)") && cmake --preset mingw-wine -C "$$ajustes"
+	nice -n 10 cmake --build --preset mingw-wine -j $(JOBS)
+	cmake --preset dev
+	nice -n 10 cmake --build --preset dev -j $(JOBS) --target tests_shell_wine
+	mkdir -p build/mingw/wine; export $(WINE_ENV) TESSARO_WINDOWS=$(CURDIR)/build/mingw; \
+	$(XVFB) sh -c 'wineserver -p && wineboot -i && { ctest --preset mingw-wine -j $(JOBS) \
+	--repeat until-pass:3 && flock /tmp/tessaro-card.lock build/dev/tests/tests_shell_wine; \
+	s=$$?; wineserver -k; exit $$s; }'
+
+# The Debian package, from a Release build of its own; older packages are cleared first so
+# that the folder holds the one just made.
+package:
+	bash scripts/deps.sh package
+	cmake --preset package
+	cmake --build --preset package -j $(JOBS)
+	rm -f build/package/*.deb
+	cpack --preset package
+
+# Installs the package on this machine, starts the card from it and removes it again.
+test-package: package
+	bash scripts/deps.sh test-package
+	$(XVFB) bash tests/paquete/paquete_test.sh build/package/*.deb
 
 bench:
 	bash scripts/deps.sh test

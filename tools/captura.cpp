@@ -10,7 +10,6 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
-#include <QWidget>
 #include <cstdio>
 #include <cstdlib>
 
@@ -48,10 +47,10 @@ QImage retrato(WidgetUso& card, double dpr) {
     card.estado.ultima_actualizacion = "12:00:00";
     card.estado.segundos_para_refrescar = 37;
     card.redibujar();
-    QImage img((card.root->size() * dpr), QImage::Format_ARGB32_Premultiplied);
+    QImage img((card.size() * dpr), QImage::Format_ARGB32_Premultiplied);
     img.setDevicePixelRatio(dpr);
     img.fill(Qt::transparent);
-    card.root->render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+    card.render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
     return img;
 }
 
@@ -64,9 +63,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const double dpr = argc > 2 && std::atof(argv[2]) > 0 ? std::atof(argv[2]) : 2;
-    QWidget root;
     const nlohmann::json doc = documento();
-    WidgetUso card(&root, {[doc] { return Resultado{doc}; }, [] { return false; }, false});
+    WidgetUso card({[doc] { return Resultado{doc}; }, [] { return false; }, false});
     if (!esperar(card)) {
         std::fprintf(stderr, "the card did not take the document\n");
         return 1;

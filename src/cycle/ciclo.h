@@ -1,22 +1,29 @@
 #pragma once
 
+// The refresh cycle and the token renewal as plain rules over the card's state. The cycle
+// performs nothing itself: it tells the card what to do through `Acciones`.
+
 #include "cycle/estado.h"
 #include "theme.h"
+#include "usage/fallo.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
 namespace tessaro {
 
 inline constexpr int TOPE_ESPERA = 300;
+inline constexpr int TOPE_REINTENTO = 3600; // the longest wait a rate limit may ask for
 inline constexpr int MAX_AUTO_RENOVACIONES = 2;
-inline constexpr const char* MSG_RENOVANDO = "Renovando token, espera...";
-inline constexpr const char* MSG_NO_RENOVADO = "No se pudo renovar. Abre Claude Code.";
+inline constexpr std::chrono::milliseconds PASO{1000};
 
 // Seconds to wait after `fallos` failures in a row: doubling from REFRESH_SEGUNDOS, capped.
 int espera_tras_fallos(std::uint64_t fallos);
+// The wait after this failure: the back-off, or longer when the service asks for it.
+int espera_tras(const RegistroError& fallo, std::uint64_t fallos);
 
-// Text and colours of the TOKEN button for a state.
+// Text and colours of the TOKEN button.
 struct Aspecto {
     std::string texto;
     Color fondo;
@@ -24,5 +31,47 @@ struct Aspecto {
     friend bool operator==(const Aspecto&, const Aspecto&) = default;
 };
 Aspecto aspecto_token(const Estado& estado);
+// Under the pointer: the same text on the hover colours.
+Aspecto aspecto_token_bajo_puntero(const Estado& estado);
+
+// Local wall-clock time of day.
+struct Hora {
+    int h = 0, m = 0, s = 0;
+};
+
+// What the card does on the cycle's behalf.
+class Acciones {
+public:
+    virtual void consultar() = 0; // start a query worker; it delivers to `_on_datos`
+    virtual void renovar() = 0;   // start a renewal worker; it delivers to `_fin_renovar`
+    virtual void redibujar() = 0;
+    virtual void pintar_token(const Aspecto& aspecto) = 0;
+    virtual void ajustar_alto(int n_barras) = 0;
+    virtual void programar_tick(std::chrono::milliseconds espera) = 0;
+
+protected:
+    ~Acciones() = default;
+};
+
+class Ciclo {
+public:
+    explicit Ciclo(Acciones& acciones) : hacer_(acciones) {}
+
+    void arrancar(); // the first query and the first step
+    void refrescar();
+    void _on_datos(Resultado resultado, Hora ahora);
+    void tick();
+    void renovar_token();
+    void _fin_renovar(bool ok);
+    void _pintar_btn_token();
+
+    Estado estado;
+
+private:
+    bool _aplicar_fallo(const RegistroError& fallo);
+    void _aplicar_exito(nlohmann::json usage, Hora ahora);
+
+    Acciones& hacer_;
+};
 
 } // namespace tessaro

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "textos.h"
+
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -13,7 +15,7 @@ struct Estado {
     std::optional<std::string> error;
     bool cargando = false;
     int segundos_para_refrescar = 0;
-    std::string ultima_actualizacion = "--:--";
+    std::string ultima_actualizacion{textos::HORA_VACIA};
     bool _alto_fijado = false;
     bool encima = true;
     bool rounded = false;
@@ -21,6 +23,8 @@ struct Estado {
     bool renovando = false;
     int auto_intentos = 0;
     bool error_token = false;
+
+    friend bool operator==(const Estado&, const Estado&) = default;
 };
 
 } // namespace tessaro

@@ -30,19 +30,19 @@ struct Estatus {
 
 Estatus estatus(const Estado& e) {
     if (e.renovando)
-        return {true, "RENOVANDO TOKEN", AMBAR, true};
+        return {true, std::string(textos::ESTADO_RENOVANDO), AMBAR, true};
     if (e.cargando && !e.usage)
-        return {false, "cargando...", GRIS, false};
+        return {false, std::string(textos::CARGANDO), GRIS, false};
     if (hay_error(e) && !e.usage)
-        return {true, "error", ROJO, false};
-    return {true, "EN VIVO", hay_error(e) ? ROJO : VERDE, true};
+        return {true, std::string(textos::ESTADO_ERROR), ROJO, false};
+    return {true, std::string(textos::VIVO), hay_error(e) ? ROJO : VERDE, true};
 }
 
 void cabecera(Escena& c, int W, int H, const Estado& e, const Fuentes& f) {
     if (e.rounded)
         _rect_redondeado(c, 0, 0, W - 1, H - 1, RADIO, CARD);
     _rect_redondeado(c, 16, 8, 22, 30, 3, NARANJA);
-    texto(c, {30, 21}, Ancla::izquierda, "TESSARO", BLANCO, ui(f, 12, true));
+    texto(c, {30, 21}, Ancla::izquierda, std::string(textos::TITULO), BLANCO, ui(f, 12, true));
     const Estatus s = estatus(e);
     if (s.punto)
         c.crear(Ovalo{{30, 35}, {36, 41}, s.color, s.color});
@@ -54,7 +54,7 @@ void cabecera(Escena& c, int W, int H, const Estado& e, const Fuentes& f) {
 void mensaje(Escena& c, int W, const Estado& e, const Fuentes& f) {
     c.crear(Texto{{W / 2.0, 95},
                   Ancla::centro,
-                  hay_error(e) ? *e.error : "Conectando...",
+                  hay_error(e) ? *e.error : std::string(textos::CONECTANDO),
                   GRIS,
                   ui(f, 9),
                   W - 40.0});
@@ -66,7 +66,8 @@ void fila(Escena& c, int W, double y, const Barra& b, const Fuentes& f) {
     texto(c, {W - 16.0, y}, Ancla::derecha, texto_pct(b.pct), nivel, {f.f_mono, 12, true});
     _barra(c, 16, y + 11, W - 32, 9, b.pct, nivel);
     if (!b.reset_txt.empty())
-        texto(c, {W - 16.0, y + 30}, Ancla::derecha, "↻ " + b.reset_txt, GRIS, ui(f, 8));
+        texto(c, {W - 16.0, y + 30}, Ancla::derecha, std::string(textos::PROXIMA) + b.reset_txt,
+              GRIS, ui(f, 8));
 }
 
 } // namespace
@@ -100,11 +101,13 @@ void _footer(Escena& c, int W, int H, const Estado& e, const Fuentes& f) {
     c.crear(Linea{{16, H - 42.0}, {W - 16.0, H - 42.0}, TRACK});
     const bool aviso = hay_error(e) && e.usage;
     texto(c, {16, H - 29.0}, Ancla::izquierda,
-          aviso ? "⚠ " + *e.error : "act. " + e.ultima_actualizacion, aviso ? AMBAR : GRIS,
-          ui(f, 8));
+          aviso ? std::string(textos::AVISO) + *e.error
+                : std::string(textos::ACTUALIZADO) + e.ultima_actualizacion,
+          aviso ? AMBAR : GRIS, ui(f, 8));
     texto(c, {W - 16.0, H - 29.0}, Ancla::derecha,
-          "↻ " + std::to_string(e.segundos_para_refrescar) + "s", GRIS, ui(f, 8));
-    texto(c, {W / 2.0, H - 12.0}, Ancla::centro, "Tessaro - ORV", GRIS2, ui(f, 7));
+          std::string(textos::PROXIMA) + std::to_string(e.segundos_para_refrescar) + "s", GRIS,
+          ui(f, 8));
+    texto(c, {W / 2.0, H - 12.0}, Ancla::centro, std::string(textos::CREDITO), GRIS2, ui(f, 7));
 }
 
 } // namespace tessaro

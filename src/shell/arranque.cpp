@@ -4,7 +4,6 @@
 #include "shell/recurso.h"
 
 #include <QApplication>
-#include <QWidget>
 #include <cstdlib>
 
 namespace tessaro {
@@ -18,11 +17,10 @@ int arrancar(int, char**, Servicios servicios) {
     static char* args[] = {nombre, nullptr};
     static int n_args = 1;
     QApplication app(n_args, args);
-    QWidget root;
-    root.setWindowTitle(QStringLiteral("Tessaro - ORV"));
-    poner_icono(root, _ruta_recurso("icono.ico"));
-    WidgetUso card(&root, std::move(servicios));
-    root.show();
+    WidgetUso card(std::move(servicios));
+    card.setWindowTitle(qtexto(textos::VENTANA));
+    poner_icono(card, _ruta_recurso("icono.ico"));
+    card.show();
     app.exec();
     // Workers may still be blocked; nothing of theirs is waited for or applied.
     std::_Exit(0);

@@ -6,19 +6,15 @@
 
 namespace tessaro {
 
-Etiqueta::Etiqueta(const QString& texto, QWidget* parent) : QLabel(texto, parent) {
+Etiqueta::Etiqueta(std::string_view texto, QWidget* parent) : QLabel(qtexto(texto), parent) {
     setCursor(Qt::PointingHandCursor);
     setAutoFillBackground(true);
 }
 
-void Etiqueta::soltar() {
-    al_pulsar = al_entrar = al_salir = nullptr;
-}
-
 void Etiqueta::mousePressEvent(QMouseEvent* e) {
     e->accept();
-    if (e->button() == Qt::LeftButton && al_pulsar)
-        al_pulsar();
+    if (e->button() == Qt::LeftButton)
+        emit pulsada();
 }
 
 void Etiqueta::mouseMoveEvent(QMouseEvent* e) {
@@ -30,13 +26,15 @@ void Etiqueta::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void Etiqueta::enterEvent(QEnterEvent*) {
-    if (al_entrar)
-        al_entrar();
+    emit entrada();
 }
 
 void Etiqueta::leaveEvent(QEvent*) {
-    if (al_salir)
-        al_salir();
+    emit salida();
+}
+
+QString qtexto(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
 void pintar(QLabel* l, Color fondo, Color letra) {
@@ -46,10 +44,9 @@ void pintar(QLabel* l, Color fondo, Color letra) {
     l->setPalette(p);
 }
 
-void pintar(QLabel* l, const std::string& texto, Color fondo, Color letra) {
-    const QString nuevo = QString::fromStdString(texto);
+void pintar(QLabel* l, std::string_view texto, Color fondo, Color letra) {
+    const QString nuevo = qtexto(texto);
     if (nuevo != l->text()) {
-        // Placed by its top-right corner: a new width keeps the right edge.
         const int derecha = l->x() + l->width();
         l->setText(nuevo);
         l->adjustSize();

@@ -3,21 +3,21 @@
 #include "theme.h"
 
 #include <QLabel>
-#include <functional>
-#include <string>
+#include <string_view>
 
 namespace tessaro {
 
 // A text label that acts as a button. A press of the primary button never reaches the
 // widgets below it.
 class Etiqueta : public QLabel {
+    Q_OBJECT
 public:
-    Etiqueta(const QString& texto, QWidget* parent);
-    void soltar(); // forgets the callbacks
+    Etiqueta(std::string_view texto, QWidget* parent);
 
-    std::function<void()> al_pulsar;
-    std::function<void()> al_entrar;
-    std::function<void()> al_salir;
+signals:
+    void pulsada();
+    void entrada();
+    void salida();
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
@@ -27,7 +27,9 @@ protected:
     void leaveEvent(QEvent* e) override;
 };
 
+QString qtexto(std::string_view s);
 void pintar(QLabel* l, Color fondo, Color letra);
-void pintar(QLabel* l, const std::string& texto, Color fondo, Color letra);
+// A new text keeps the label's top-right corner where it was.
+void pintar(QLabel* l, std::string_view texto, Color fondo, Color letra);
 
 } // namespace tessaro

@@ -3,12 +3,15 @@
 #include "render/lienzo.h"
 #include "render/pintar.h"
 #include "render/tarjeta.h"
+#include "shell/pantallas.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
-#include <QTimer>
-#include <QVBoxLayout>
-#include <QWidget>
+#include <QTime>
+#include <QWindow>
 
 namespace tessaro {
 
@@ -20,49 +23,53 @@ void fondo(QWidget* w, const QColor& color) {
     w->setPalette(p);
 }
 
-QString qtexto(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+Aspecto aspecto_pin(bool encima) {
+    if (encima)
+        return {std::string(textos::ENCIMA), NARANJA, NAVY};
+    return {std::string(textos::DETRAS), PANEL, GRIS};
+}
+
+void pintar(QLabel* l, const Aspecto& a) {
+    pintar(l, a.texto, a.fondo, a.letra);
+}
+
+Hora hora_local() {
+    const QTime t = QTime::currentTime();
+    return {t.hour(), t.minute(), t.second()};
 }
 
 } // namespace
 
-WidgetUso::WidgetUso(QWidget* r, Servicios servicios)
-    : root(r), servicios_(std::move(servicios)), contexto_(std::make_unique<QObject>()),
-      buzon_(std::make_shared<Buzon>(contexto_.get())) {
-    reloj_ = new QTimer(contexto_.get());
-    reloj_->setSingleShot(true);
+WidgetUso::WidgetUso(Servicios servicios)
+    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool),
+      servicios_(std::move(servicios)) {
+    reloj_.setSingleShot(true);
     // A coarse timer may fire up to 5 % early, and the countdown would run fast.
-    reloj_->setTimerType(Qt::PreciseTimer);
-    QObject::connect(reloj_, &QTimer::timeout, contexto_.get(), [this] { tick(); });
+    reloj_.setTimerType(Qt::PreciseTimer);
+    connect(&reloj_, &QTimer::timeout, this, [this] { ciclo.tick(); });
     _dar_forma();
     _elegir_fuentes();
-    _set_geometry(ALTO_INICIAL);
-    const QRect pantalla = root->screen()->geometry();
-    root->move(pantalla.x() + pantalla.width() - ANCHO - 24, pantalla.y() + 24);
+    resize(ANCHO, ALTO_INICIAL);
+    move(posicion_inicial(screen()->geometry()));
     _crear_lienzo();
     _crear_controles();
-    _atar_eventos();
-    refrescar();
-    tick();
+    _vigilar_pantallas();
+    ciclo.arrancar();
 }
 
 WidgetUso::~WidgetUso() {
     buzon_->cerrar();
-    for (Etiqueta* b : {btn_cerrar, btn_refrescar, btn_token, btn_pin})
-        b->soltar();
 }
 
 void WidgetUso::_dar_forma() {
-    // Tool: no task-bar entry.
-    root->setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool);
     esquinas_ = esquinas_posibles();
     estado.rounded = esquinas_ != Esquinas::ninguna;
     if (esquinas_ == Esquinas::translucidas) {
-        root->setAttribute(Qt::WA_TranslucentBackground);
-        fondo(root, Qt::transparent);
+        setAttribute(Qt::WA_TranslucentBackground);
+        fondo(this, Qt::transparent);
     } else {
         // Under a shape mask the corners are cut away, so the body's own colour lies below.
-        fondo(root, qcolor(CARD));
+        fondo(this, qcolor(CARD));
     }
 }
 
@@ -73,43 +80,43 @@ void WidgetUso::_elegir_fuentes() {
 }
 
 void WidgetUso::_crear_lienzo() {
-    canvas = new Lienzo(root);
-    canvas->resize(ANCHO, ALTO_INICIAL);
-    canvas->escena().alto = ALTO_INICIAL;
+    canvas = new Lienzo(this);
+    canvas->resize(size());
+    canvas->escena().alto = height();
     if (esquinas_ != Esquinas::translucidas) {
         canvas->setAutoFillBackground(true);
         fondo(canvas, qcolor(CARD));
     }
-    auto* capa = new QVBoxLayout(root);
-    capa->setContentsMargins(0, 0, 0, 0);
-    capa->addWidget(canvas);
 }
 
 void WidgetUso::_crear_controles() {
-    btn_cerrar = _mini_boton(QStringLiteral("\u2715"), -14, ROJO);
-    btn_cerrar->al_pulsar = [this] { _cerrar(); };
-    btn_refrescar = _mini_boton(QStringLiteral("\u21BB"), -38, NARANJA);
-    btn_refrescar->al_pulsar = [this] { refrescar(); };
-    btn_token = _boton(QStringLiteral(" TOKEN "), -58, PANEL, BLANCO);
-    btn_token->al_pulsar = [this] { renovar_token(); };
-    btn_token->al_entrar = [this] { pintar(btn_token, NARANJA, NAVY); };
-    btn_token->al_salir = [this] { _pintar_btn_token(); };
-    btn_pin = _boton(QStringLiteral(" ENCIMA "), -116, NARANJA, NAVY);
-    btn_pin->al_pulsar = [this] { _toggle_pin(); };
+    btn_cerrar = _mini_boton(textos::CERRAR, -14, ROJO);
+    connect(btn_cerrar, &Etiqueta::pulsada, this, &QWidget::close);
+    btn_refrescar = _mini_boton(textos::REFRESCAR, -38, NARANJA);
+    connect(btn_refrescar, &Etiqueta::pulsada, this, [this] { ciclo.refrescar(); });
+    const Aspecto token = aspecto_token(estado);
+    btn_token = _boton(token.texto, -58, token.fondo, token.letra);
+    connect(btn_token, &Etiqueta::pulsada, this, [this] { ciclo.renovar_token(); });
+    connect(btn_token, &Etiqueta::entrada, this,
+            [this] { pintar(btn_token, aspecto_token_bajo_puntero(estado)); });
+    connect(btn_token, &Etiqueta::salida, this, [this] { ciclo._pintar_btn_token(); });
+    const Aspecto pin = aspecto_pin(estado.encima);
+    btn_pin = _boton(pin.texto, -116, pin.fondo, pin.letra);
+    connect(btn_pin, &Etiqueta::pulsada, this, &WidgetUso::_toggle_pin);
 }
 
-Etiqueta* WidgetUso::_mini_boton(const QString& glifo, int x, Color color_hover) {
-    auto* b = new Etiqueta(glifo, root);
+Etiqueta* WidgetUso::_mini_boton(std::string_view glifo, int x, Color color_hover) {
+    auto* b = new Etiqueta(glifo, this);
     pintar(b, CARD, GRIS);
     b->setFont(QFont(QString::fromStdString(f_mono), 12, QFont::Bold));
     _colocar(b, x, 12);
-    b->al_entrar = [b, color_hover] { pintar(b, CARD, color_hover); };
-    b->al_salir = [b] { pintar(b, CARD, GRIS); };
+    connect(b, &Etiqueta::entrada, b, [b, color_hover] { pintar(b, CARD, color_hover); });
+    connect(b, &Etiqueta::salida, b, [b] { pintar(b, CARD, GRIS); });
     return b;
 }
 
-Etiqueta* WidgetUso::_boton(const QString& texto, int x, Color fondo, Color letra) {
-    auto* b = new Etiqueta(texto, root);
+Etiqueta* WidgetUso::_boton(std::string_view texto, int x, Color fondo, Color letra) {
+    auto* b = new Etiqueta(texto, this);
     pintar(b, fondo, letra);
     b->setFont(QFont(QString::fromStdString(f_ui), 8, QFont::Bold));
     _colocar(b, x, 15);
@@ -118,8 +125,117 @@ Etiqueta* WidgetUso::_boton(const QString& texto, int x, Color fondo, Color letr
 
 void WidgetUso::_colocar(QWidget* control, int x, int y) {
     control->adjustSize();
-    control->move(root->width() + x - control->width(), y);
+    control->move(width() + x - control->width(), y);
     control->raise();
+}
+
+void WidgetUso::consultar() {
+    en_segundo_plano<Resultado>(
+        buzon_, servicios_.consultar,
+        [this](Resultado r) { ciclo._on_datos(std::move(r), hora_local()); },
+        [](const char* por_que) {
+            return Resultado(RegistroError{Fallo::interno, por_que});
+        });
+}
+
+void WidgetUso::renovar() {
+    en_segundo_plano<bool>(
+        buzon_, servicios_.renovar, [this](bool ok) { ciclo._fin_renovar(ok); },
+        [](const char*) { return false; });
+}
+
+void WidgetUso::redibujar() {
+    tessaro::redibujar(canvas->escena(), estado, {f_ui, f_mono});
+    canvas->update();
+}
+
+void WidgetUso::ajustar_alto(int n_barras) {
+    const int alto = alto_tarjeta(n_barras);
+    canvas->escena().alto = alto;
+    resize(ANCHO, alto);
+}
+
+void WidgetUso::pintar_token(const Aspecto& aspecto) {
+    pintar(btn_token, aspecto);
+}
+
+void WidgetUso::programar_tick(std::chrono::milliseconds espera) {
+    if (servicios_.reloj)
+        reloj_.start(espera);
+}
+
+void WidgetUso::_vigilar_pantallas() {
+    auto vigilar = [this](QScreen* s) {
+        connect(s, &QScreen::geometryChanged, this, &WidgetUso::_volver_si_perdida);
+    };
+    for (QScreen* s : QGuiApplication::screens())
+        vigilar(s);
+    connect(qGuiApp, &QGuiApplication::screenAdded, this, [this, vigilar](QScreen* s) {
+        vigilar(s);
+        _volver_si_perdida();
+    });
+    // Queued: while the signal runs the screen that goes is still listed.
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, &WidgetUso::_volver_si_perdida,
+            Qt::QueuedConnection);
+}
+
+void WidgetUso::_volver_si_perdida() {
+    QList<QRect> pantallas;
+    for (const QScreen* s : QGuiApplication::screens())
+        pantallas.append(s->geometry());
+    QScreen* principal = QGuiApplication::primaryScreen();
+    if (principal && !a_la_vista(area_de_titulo(pos()), pantallas))
+        move(posicion_inicial(principal->geometry()));
+}
+
+void WidgetUso::_toggle_pin() {
+    estado.encima = !estado.encima;
+    // Through the native window, so that the card is neither hidden nor re-created.
+    const Qt::WindowFlags flags = windowFlags().setFlag(Qt::WindowStaysOnTopHint, estado.encima);
+    overrideWindowFlags(flags);
+    if (QWindow* w = windowHandle())
+        w->setFlags(flags);
+    if (estado.encima)
+        raise();
+    else
+        lower();
+    pintar(btn_pin, aspecto_pin(estado.encima));
+}
+
+void WidgetUso::mousePressEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton)
+        return;
+    const QPoint p = e->position().toPoint();
+    _dx = p.x();
+    _dy = p.y();
+}
+
+void WidgetUso::mouseMoveEvent(QMouseEvent* e) {
+    // The pointer's global position is exact even when the window's own position lags
+    // behind a burst of motion events.
+    if (e->buttons() & Qt::LeftButton)
+        move(e->globalPosition().toPoint() - QPoint(_dx, _dy));
+}
+
+void WidgetUso::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape)
+        close();
+    else
+        QWidget::keyPressEvent(e);
+}
+
+void WidgetUso::closeEvent(QCloseEvent* e) {
+    // A tool window does not end the application when it closes, whoever closes it.
+    QCoreApplication::quit();
+    QWidget::closeEvent(e);
+}
+
+void WidgetUso::resizeEvent(QResizeEvent* e) {
+    if (canvas)
+        canvas->resize(size());
+    if (esquinas_ == Esquinas::mascara)
+        setMask(forma_tarjeta(height()));
+    QWidget::resizeEvent(e);
 }
 
 } // namespace tessaro

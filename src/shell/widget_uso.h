@@ -1,20 +1,17 @@
 #pragma once
 
-#include "cycle/estado.h"
-#include "cycle/segundo_plano.h"
+#include "cycle/ciclo.h"
 #include "shell/esquinas.h"
 #include "shell/etiqueta.h"
-#include "theme.h"
+#include "shell/segundo_plano.h"
 #include "usage/consulta.h"
 #include "usage/renovacion.h"
 
+#include <QTimer>
+#include <QWidget>
 #include <functional>
 #include <memory>
 #include <string>
-
-class QMouseEvent;
-class QTimer;
-class QWidget;
 
 namespace tessaro {
 
@@ -25,33 +22,22 @@ class Lienzo;
 struct Servicios {
     std::function<Resultado()> consultar = [] { return consultar_uso(); };
     std::function<bool()> renovar = [] { return renovar_token_cmd(); };
-    bool reloj = true; // false: `tick` arms no timer, and the caller steps it by hand
+    bool reloj = true; // false: no timer runs, and the caller steps `tick` by hand
 };
 
-// The card: owns its state, the canvas and the four controls on the window it is given.
-class WidgetUso {
+// The card window: frameless, on top, no task-bar entry. It turns the cycle's decisions
+// into effects: workers, redraws, the TOKEN button's look, the height and the timer.
+class WidgetUso : public QWidget, private Acciones {
 public:
-    explicit WidgetUso(QWidget* root, Servicios servicios = {});
-    ~WidgetUso();
-    WidgetUso(const WidgetUso&) = delete;
-    WidgetUso& operator=(const WidgetUso&) = delete;
+    explicit WidgetUso(Servicios servicios = {});
+    ~WidgetUso() override;
 
-    void refrescar();
-    void _on_datos(Resultado resultado);
-    void tick();
-    void renovar_token();
-    void _fin_renovar(bool ok);
-    void _pintar_btn_token();
-
-    void redibujar();
-    void _ajustar_alto(int n_barras);
-    void _set_geometry(int alto);
     void _toggle_pin();
-    void _inicio_arrastre(const QMouseEvent* e);
-    void _arrastrar(const QMouseEvent* e);
+    // Back to the start position when the screens change and none shows the title area.
+    void _volver_si_perdida();
 
-    Estado estado;
-    QWidget* root;
+    Ciclo ciclo{*this};
+    Estado& estado = ciclo.estado;
     Lienzo* canvas = nullptr;
     Etiqueta* btn_cerrar = nullptr;
     Etiqueta* btn_refrescar = nullptr;
@@ -62,24 +48,36 @@ public:
     int _dx = 0;
     int _dy = 0;
 
+    // The cycle's decisions, public so that tests and tools can apply them too.
+    void redibujar() override;
+    void ajustar_alto(int n_barras) override;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
 private:
-    Etiqueta* _mini_boton(const QString& glifo, int x, Color color_hover);
-    Etiqueta* _boton(const QString& texto, int x, Color fondo, Color letra);
-    void _colocar(QWidget* control, int x, int y);
+    void consultar() override;
+    void renovar() override;
+    void pintar_token(const Aspecto& aspecto) override;
+    void programar_tick(std::chrono::milliseconds espera) override;
+
     void _dar_forma();
     void _elegir_fuentes();
     void _crear_lienzo();
     void _crear_controles();
-    void _atar_eventos();
-    void _cerrar();
-    bool _aplicar_fallo(const RegistroError& fallo);
-    void _aplicar_exito(nlohmann::json usage);
+    void _vigilar_pantallas();
+    Etiqueta* _mini_boton(std::string_view glifo, int x, Color color_hover);
+    Etiqueta* _boton(std::string_view texto, int x, Color fondo, Color letra);
+    void _colocar(QWidget* control, int x, int y);
 
     Servicios servicios_;
     Esquinas esquinas_ = Esquinas::ninguna;
-    std::unique_ptr<QObject> contexto_; // receives the workers' posts; owns timer and filters
-    std::shared_ptr<Buzon> buzon_;
-    QTimer* reloj_ = nullptr;
+    std::shared_ptr<Buzon> buzon_ = std::make_shared<Buzon>(this);
+    QTimer reloj_;
 };
 
 } // namespace tessaro

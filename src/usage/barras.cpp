@@ -119,7 +119,7 @@ std::string fmt_reset(const nlohmann::json& iso_str, Reloj::time_point ahora) {
         return "";
     const std::int64_t s = segundos_hasta(*reinicio, ahora);
     if (s <= 0)
-        return "reinicia ya";
+        return std::string(textos::REINICIA_YA);
     const std::int64_t h = s / 3600, min = s % 3600 / 60;
     return h > 0 ? std::to_string(h) + "h " + std::to_string(min) + "min"
                  : std::to_string(min) + "min";

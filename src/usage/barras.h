@@ -1,5 +1,6 @@
 #pragma once
 
+#include "textos.h"
 #include "theme.h"
 
 #include <array>
@@ -22,10 +23,10 @@ struct VentanaUso {
     bool siempre;
 };
 inline constexpr std::array<VentanaUso, 4> VENTANAS{
-    {{"five_hour", "SESION (5H)", true},
-     {"seven_day", "SEMANAL - TODOS", true},
-     {"seven_day_sonnet", "SEMANAL - SONNET", false},
-     {"seven_day_opus", "SEMANAL - OPUS", false}}};
+    {{"five_hour", textos::SESION, true},
+     {"seven_day", textos::SEMANAL_TODOS, true},
+     {"seven_day_sonnet", textos::SEMANAL_SONNET, false},
+     {"seven_day_opus", textos::SEMANAL_OPUS, false}}};
 
 struct Barra {
     std::string etiqueta;

@@ -10,16 +10,21 @@ namespace {
 
 using nlohmann::json;
 
-RegistroError descripcion(const std::string& que) {
-    return {cortar(que)};
+// Past the expiry that the credentials file stores for the token.
+bool caducado(const Token& token) {
+    using namespace std::chrono;
+    const double ahora =
+        duration<double, std::milli>(system_clock::now().time_since_epoch()).count();
+    return token.vence_ms && *token.vence_ms <= ahora;
 }
 
-RegistroError por_estado(long estado) {
-    if (estado == 401)
-        return {std::string(TXT_TOKEN_VENCIDO), true};
-    if (estado == 429)
-        return {std::string(TXT_RATE_LIMIT)};
-    return {"HTTP " + std::to_string(estado)};
+// The service answers an expired token with 429 too; the stored expiry tells them apart.
+RegistroError por_estado(const Respuesta& r, const Token& token) {
+    if (r.estado == 401 || (r.estado == 429 && caducado(token)))
+        return {Fallo::token_vencido, "", r.estado};
+    if (r.estado == 429)
+        return {Fallo::limite, "", r.estado, r.reintentar};
+    return {Fallo::http, "", r.estado};
 }
 
 // What is wrong with a usage document's shape, if anything; the card reads only these parts.
@@ -42,13 +47,14 @@ std::optional<std::string> forma_invalida(const json& doc) {
 
 Resultado documento(const Respuesta& r) {
     if (r.cuerpo.empty())
-        return descripcion("Empty response body (HTTP " + std::to_string(r.estado) + ")");
+        return RegistroError{Fallo::respuesta,
+                             "Empty response body (HTTP " + std::to_string(r.estado) + ")"};
     auto leido = leer_json(r.cuerpo);
     if (const auto* fallo = std::get_if<std::string>(&leido))
-        return descripcion("Response: " + *fallo);
+        return RegistroError{Fallo::respuesta, "Response: " + *fallo};
     json& doc = std::get<json>(leido);
     if (const auto mal = forma_invalida(doc))
-        return descripcion(*mal);
+        return RegistroError{Fallo::respuesta, *mal};
     return std::move(doc);
 }
 
@@ -60,24 +66,27 @@ bool rompe_cabecera(const std::string& token) {
 Resultado consulta(const OpcionesConsulta& opciones) {
     const LecturaToken lectura = leer_token(opciones.cred_path);
     if (const auto* f = std::get_if<FalloLectura>(&lectura))
-        return descripcion(f->descripcion);
+        return RegistroError{Fallo::credenciales, f->descripcion};
     if (std::holds_alternative<SinToken>(lectura))
-        return RegistroError{std::string(TXT_SIN_TOKEN)};
-    const std::string& token = std::get<std::string>(lectura);
-    if (rompe_cabecera(token))
-        return descripcion("Credentials: token holds CR, LF or NUL");
+        return RegistroError{Fallo::sin_token};
+    const Token& token = std::get<Token>(lectura);
+    if (rompe_cabecera(token.valor))
+        return RegistroError{Fallo::credenciales, "Credentials: token holds CR, LF or NUL"};
+    // Sent, it would only be refused, and not always as expired.
+    if (caducado(token))
+        return RegistroError{Fallo::token_vencido, "Token past its stored expiry"};
     const Respuesta r =
         pedir_https(opciones.url,
-                    {"Authorization: Bearer " + token, "anthropic-beta: oauth-2025-04-20",
+                    {"Authorization: Bearer " + token.valor, "anthropic-beta: oauth-2025-04-20",
                      "User-Agent: claude-code/2.0.0", "Content-Type: application/json"},
                     opciones.ca_file, opciones.espera, opciones.limite);
     // An answer with a failure status gives its status row, whatever broke after it.
     if (r.estado != 0 && (r.estado < 200 || r.estado > 299))
-        return por_estado(r.estado);
+        return por_estado(r, token);
     if (r.sin_conexion)
-        return RegistroError{std::string(TXT_SIN_CONEXION)};
+        return RegistroError{Fallo::sin_conexion, r.fallo.value_or("")};
     if (r.fallo)
-        return descripcion(*r.fallo);
+        return RegistroError{Fallo::transporte, *r.fallo};
     return documento(r);
 }
 
@@ -90,11 +99,11 @@ Resultado consultar_uso(const OpcionesConsulta& opciones) {
     try {
         return consulta(opciones);
     } catch (const std::bad_alloc&) {
-        return RegistroError{"Out of memory"};
+        return RegistroError{Fallo::interno, "Out of memory"};
     } catch (const std::exception& e) {
-        return descripcion(e.what());
+        return RegistroError{Fallo::interno, e.what()};
     } catch (...) {
-        return RegistroError{"Unexpected failure"};
+        return RegistroError{Fallo::interno, "Unexpected failure"};
     }
 }
 

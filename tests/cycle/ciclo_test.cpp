@@ -1,9 +1,7 @@
-#include "cycle/ciclo.h"
-#include "render/lienzo.h"
-#include "render/tarjeta.h"
-#include "support/guion.h"
+#include "cycle/registro.h"
+#include "textos.h"
 
-#include <QRegularExpression>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
@@ -11,193 +9,472 @@
 namespace tessaro {
 namespace {
 
-TEST(Ciclo, LaConstruccionLanzaUnaSolaConsulta) {
-    Tarjeta t;
-    ASSERT_TRUE(esperar([&] { return t.consultas.llamadas() == 1; }));
-    EXPECT_TRUE(t.e.cargando);
+const std::string RENOVANDO(textos::RENOVANDO);
+const std::string NO_RENOVADO(textos::NO_RENOVADO);
+const std::string VENCIDO(textos::TOKEN_VENCIDO);
+
+// One event applied to one state: the state it leaves, and what the card is told to do.
+struct Caso {
+    const char* nombre;
+    std::function<void(Estado&)> antes;
+    std::function<void(Ciclo&)> evento;
+    std::function<void(Estado&)> cambios; // applied to the state before, gives the one after
+    Hechos hechos;
+};
+
+void PrintTo(const Caso& c, std::ostream* os) {
+    *os << c.nombre;
+}
+
+const auto nada = [](Estado&) {};
+
+Estado esperando(int cuenta) {
+    Estado e;
+    e.usage = documento(2);
+    e.ultima_actualizacion = "10:00:00";
+    e._alto_fijado = true;
+    e.segundos_para_refrescar = cuenta;
+    return e;
+}
+
+const Caso CASOS[] = {
+    // Timer steps.
+    {"the first step finds the first query in flight",
+     [](Estado& e) { e.cargando = true; },
+     [](Ciclo& c) { c.tick(); },
+     nada,
+     {"redibujar", "tick 1000"}},
+    {"a step counts down",
+     [](Estado& e) { e = esperando(60); },
+     [](Ciclo& c) { c.tick(); },
+     [](Estado& e) { e.segundos_para_refrescar = 59; },
+     {"redibujar", "tick 1000"}},
+    {"the step that reaches 0 queries",
+     [](Estado& e) { e = esperando(1); },
+     [](Ciclo& c) { c.tick(); },
+     [](Estado& e) {
+         e.segundos_para_refrescar = 0;
+         e.cargando = true;
+     },
+     {"consultar", "redibujar", "tick 1000"}},
+    {"no query from the timer while renewing",
+     [](Estado& e) {
+         e = esperando(1);
+         e.renovando = true;
+     },
+     [](Ciclo& c) { c.tick(); },
+     [](Estado& e) { e.segundos_para_refrescar = 0; },
+     {"redibujar", "tick 1000"}},
+    {"a query in flight rests the count at 0",
+     [](Estado& e) {
+         e = esperando(0);
+         e.cargando = true;
+     },
+     [](Ciclo& c) { c.tick(); },
+     nada,
+     {"redibujar", "tick 1000"}},
+
+    // Queries started by hand.
+    {"a second query waits for the one in flight",
+     [](Estado& e) { e.cargando = true; },
+     [](Ciclo& c) { c.refrescar(); },
+     nada,
+     {}},
+    {"by hand at 37: at once, the count goes on",
+     [](Estado& e) { e = esperando(37); },
+     [](Ciclo& c) { c.refrescar(); },
+     [](Estado& e) { e.cargando = true; },
+     {"consultar"}},
+    {"by hand during a renewal",
+     [](Estado& e) {
+         e = esperando(0);
+         e.renovando = true;
+     },
+     [](Ciclo& c) { c.refrescar(); },
+     [](Estado& e) { e.cargando = true; },
+     {"consultar"}},
+
+    // Results.
+    {"the first success fixes the height and stamps the time",
+     [](Estado& e) {
+         e.cargando = true;
+         e.error = "HTTP 500";
+         e.fallos = 3;
+         e.auto_intentos = 2;
+         e.error_token = true;
+     },
+     [](Ciclo& c) {
+         c._on_datos(documento(3), {21, 5, 7});
+     },
+     [](Estado& e) {
+         e = Estado{};
+         e.usage = documento(3);
+         e.ultima_actualizacion = "21:05:07";
+         e._alto_fijado = true;
+         e.segundos_para_refrescar = 60;
+     },
+     {"alto 3", "token reposo", "redibujar"}},
+    {"an empty document is a success of two bars",
+     [](Estado& e) { e.cargando = true; },
+     [](Ciclo& c) {
+         c._on_datos(nlohmann::json::object(), {0, 0, 0});
+     },
+     [](Estado& e) {
+         e.cargando = false;
+         e.usage = nlohmann::json::object();
+         e.ultima_actualizacion = "00:00:00";
+         e._alto_fijado = true;
+         e.segundos_para_refrescar = 60;
+     },
+     {"alto 2", "token reposo", "redibujar"}},
+    {"later documents never change the height",
+     [](Estado& e) {
+         e = esperando(0);
+         e.cargando = true;
+     },
+     [](Ciclo& c) {
+         c._on_datos(documento(4), {9, 0, 0});
+     },
+     [](Estado& e) {
+         e.cargando = false;
+         e.usage = documento(4);
+         e.ultima_actualizacion = "09:00:00";
+         e.segundos_para_refrescar = 60;
+     },
+     {"token reposo", "redibujar"}},
+    {"a failure keeps the document and its time",
+     [](Estado& e) {
+         e = esperando(0);
+         e.cargando = true;
+     },
+     [](Ciclo& c) {
+         c._on_datos(RegistroError{Fallo::http, "", 500}, {9, 0, 0});
+     },
+     [](Estado& e) {
+         e.cargando = false;
+         e.error = "HTTP 500";
+         e.fallos = 1;
+         e.segundos_para_refrescar = 120;
+     },
+     {"token reposo", "redibujar"}},
+    {"an empty message is a failure all the same",
+     [](Estado& e) { e.cargando = true; },
+     [](Ciclo& c) {
+         c._on_datos(RegistroError{Fallo::interno, ""}, {9, 0, 0});
+     },
+     [](Estado& e) {
+         e.cargando = false;
+         e.error = "";
+         e.fallos = 1;
+         e.segundos_para_refrescar = 120;
+     },
+     {"token reposo", "redibujar"}},
+    {"days without network wait 300 and do not overflow",
+     [](Estado& e) {
+         e.cargando = true;
+         e.fallos = std::numeric_limits<std::uint64_t>::max() - 1;
+     },
+     [](Ciclo& c) {
+         c._on_datos(sin_red(), {9, 0, 0});
+     },
+     [](Estado& e) {
+         e.cargando = false;
+         e.error = std::string(textos::SIN_CONEXION);
+         e.fallos = std::numeric_limits<std::uint64_t>::max();
+         e.segundos_para_refrescar = 300;
+     },
+     {"token reposo", "redibujar"}},
+    {"another failure clears the expired mark",
+     [](Estado& e) {
+         e.cargando = true;
+         e.error_token = true;
+         e.auto_intentos = 2;
+         e.fallos = 1;
+     },
+     [](Ciclo& c) {
+         c._on_datos(sin_red(), {9, 0, 0});
+     },
+     [](Estado& e) {
+         e.cargando = false;
+         e.error_token = false;
+         e.error = std::string(textos::SIN_CONEXION);
+         e.fallos = 2;
+         e.segundos_para_refrescar = 240;
+     },
+     {"token reposo", "redibujar"}},
+
+    // An expired token.
+    {"an expired token starts an automatic renewal",
+     [](Estado& e) { e.cargando = true; },
+     [](Ciclo& c) {
+         c._on_datos(vencido(), {9, 0, 0});
+     },
+     [](Estado& e) {
+         e.cargando = false;
+         e.error = RENOVANDO;
+         e.fallos = 1;
+         e.segundos_para_refrescar = 120;
+         e.error_token = true;
+         e.auto_intentos = 1;
+         e.renovando = true;
+     },
+     {"token vencido", "token renovando", "redibujar", "renovar"}},
+    {"no third automatic renewal",
+     [](Estado& e) {
+         e.cargando = true;
+         e.auto_intentos = 2;
+     },
+     [](Ciclo& c) {
+         c._on_datos(vencido(), {9, 0, 0});
+     },
+     [](Estado& e) {
+         e.cargando = false;
+         e.error = VENCIDO;
+         e.fallos = 1;
+         e.segundos_para_refrescar = 120;
+         e.error_token = true;
+     },
+     {"token vencido", "redibujar"}},
+    {"no automatic renewal during one by hand",
+     [](Estado& e) {
+         e.cargando = true;
+         e.renovando = true;
+         e.error = RENOVANDO;
+     },
+     [](Ciclo& c) {
+         c._on_datos(vencido(), {9, 0, 0});
+     },
+     [](Estado& e) {
+         e.cargando = false;
+         e.error = VENCIDO;
+         e.fallos = 1;
+         e.segundos_para_refrescar = 120;
+         e.error_token = true;
+     },
+     {"token renovando", "redibujar"}},
+
+    // Renewals.
+    {"a renewal by hand shows at once",
+     [](Estado& e) { e = esperando(30); },
+     [](Ciclo& c) { c.renovar_token(); },
+     [](Estado& e) {
+         e.renovando = true;
+         e.error = RENOVANDO;
+     },
+     {"token renovando", "redibujar", "renovar"}},
+    {"a press while renewing changes nothing",
+     [](Estado& e) {
+         e.renovando = true;
+         e.error = "otro";
+     },
+     [](Ciclo& c) { c.renovar_token(); },
+     nada,
+     {}},
+    {"a renewal that succeeds queries at once and does not redraw",
+     [](Estado& e) {
+         e.renovando = true;
+         e.error = RENOVANDO;
+         e.error_token = true;
+         e.fallos = 2;
+         e.auto_intentos = 1;
+         e.segundos_para_refrescar = 200;
+     },
+     [](Ciclo& c) { c._fin_renovar(true); },
+     [](Estado& e) {
+         e.renovando = false;
+         e.error.reset();
+         e.error_token = false;
+         e.fallos = 0;
+         e.segundos_para_refrescar = 0;
+         e.cargando = true;
+     },
+     {"token reposo", "consultar"}},
+    {"a renewal that fails keeps the mark and the failures",
+     [](Estado& e) {
+         e.renovando = true;
+         e.error_token = true;
+         e.fallos = 1;
+         e.segundos_para_refrescar = 90;
+     },
+     [](Ciclo& c) { c._fin_renovar(false); },
+     [](Estado& e) {
+         e.renovando = false;
+         e.error = NO_RENOVADO;
+         e.segundos_para_refrescar = 0;
+         e.cargando = true;
+     },
+     {"token vencido", "consultar"}},
+    {"a renewal by hand that fails with a valid token keeps the rest look",
+     [](Estado& e) {
+         e = esperando(40);
+         e.renovando = true;
+         e.fallos = 1;
+     },
+     [](Ciclo& c) { c._fin_renovar(false); },
+     [](Estado& e) {
+         e.renovando = false;
+         e.error = NO_RENOVADO;
+         e.segundos_para_refrescar = 0;
+         e.cargando = true;
+     },
+     {"token reposo", "consultar"}},
+    {"a renewal that ends during a query starts no second one",
+     [](Estado& e) {
+         e.renovando = true;
+         e.cargando = true;
+     },
+     [](Ciclo& c) { c._fin_renovar(true); },
+     [](Estado& e) { e.renovando = false; },
+     {"token reposo"}},
+};
+
+class Tabla : public testing::TestWithParam<Caso> {};
+
+TEST_P(Tabla, UnEventoSobreUnEstado) {
+    const Caso& c = GetParam();
+    Registro r;
+    Ciclo ciclo(r);
+    c.antes(ciclo.estado);
+    Estado esperado = ciclo.estado;
+    c.cambios(esperado);
+    c.evento(ciclo);
+    EXPECT_EQ(ciclo.estado, esperado);
+    EXPECT_EQ(r.sacar(), c.hechos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ciclo, Tabla, testing::ValuesIn(CASOS));
+
+// Sequences that only a run of events shows.
+class Secuencia : public testing::Test {
+protected:
+    Registro r;
+    Ciclo c{r};
+    Estado& e = c.estado;
+
+    void responder(Resultado res) {
+        ASSERT_TRUE(e.cargando);
+        c._on_datos(std::move(res), {12, 0, 0});
+    }
+};
+
+TEST_F(Secuencia, LaConstruccionLanzaUnaSolaConsultaYLaCuentaEsperaEnCero) {
+    c.arrancar();
     for (int i = 0; i < 5; ++i)
-        t.w->tick();
-    dejar_correr();
-    EXPECT_EQ(t.consultas.llamadas(), 1);
-    EXPECT_EQ(t.e.segundos_para_refrescar, 0);
-    EXPECT_EQ(t.e.ultima_actualizacion, "--:--");
+        c.tick();
+    const Hechos h = r.sacar();
+    EXPECT_EQ(std::count(h.begin(), h.end(), "consultar"), 1);
+    EXPECT_EQ(h.front(), "consultar");
+    EXPECT_EQ(e.segundos_para_refrescar, 0);
+    EXPECT_EQ(e.ultima_actualizacion, "--:--");
 }
 
-TEST(Ciclo, TrasUnExitoLaCuentaDe60LanzaLaSiguienteEnElPasoQueLlegaACero) {
-    Tarjeta t;
-    ASSERT_TRUE(t.responder(documento(2)));
-    EXPECT_EQ(t.e.segundos_para_refrescar, 60);
+TEST_F(Secuencia, TrasUnExitoLaSexagesimaPasadaConsulta) {
+    c.arrancar();
+    responder(documento(2));
+    r.sacar();
     for (int i = 0; i < 59; ++i)
-        t.w->tick();
-    EXPECT_EQ(t.e.segundos_para_refrescar, 1);
-    EXPECT_FALSE(t.e.cargando);
-    t.w->tick();
-    EXPECT_EQ(t.e.segundos_para_refrescar, 0);
-    EXPECT_TRUE(t.e.cargando);
-    ASSERT_TRUE(esperar([&] { return t.consultas.llamadas() == 2; }));
-    t.w->tick();
-    EXPECT_EQ(t.e.segundos_para_refrescar, 0);
-    dejar_correr();
-    EXPECT_EQ(t.consultas.llamadas(), 2);
+        c.tick();
+    const Hechos h = r.sacar();
+    EXPECT_EQ(std::count(h.begin(), h.end(), "consultar"), 0);
+    c.tick();
+    EXPECT_EQ(r.sacar().front(), "consultar");
+    EXPECT_EQ(e.segundos_para_refrescar, 0);
 }
 
-TEST(Ciclo, EsperaTrasFallosSeguidos) {
+TEST_F(Secuencia, LaEsperaCreceConLosFallosYVuelveA60) {
+    c.arrancar();
+    for (int esperado : {120, 240, 300, 300}) {
+        responder(sin_red());
+        EXPECT_EQ(e.segundos_para_refrescar, esperado);
+        c.refrescar();
+    }
+    responder(documento(2));
+    EXPECT_EQ(e.segundos_para_refrescar, 60);
+    c.refrescar();
+    responder(sin_red());
+    EXPECT_EQ(e.segundos_para_refrescar, 120);
+}
+
+TEST_F(Secuencia, DosRenovacionesAutomaticasYNingunaTercera) {
+    c.arrancar();
+    for (int intento = 1; intento <= 2; ++intento) {
+        responder(vencido());
+        EXPECT_TRUE(e.renovando);
+        EXPECT_EQ(e.auto_intentos, intento);
+        c._fin_renovar(true);
+        EXPECT_EQ(e.auto_intentos, intento) << "a successful renewal is not a successful query";
+    }
+    r.sacar();
+    responder(vencido());
+    EXPECT_FALSE(e.renovando);
+    EXPECT_EQ(e.segundos_para_refrescar, 120);
+    EXPECT_EQ(e.error, VENCIDO);
+    EXPECT_EQ(r.sacar(), (Hechos{"token vencido", "redibujar"}));
+
+    c.renovar_token();
+    EXPECT_EQ(e.auto_intentos, 2) << "a renewal by hand is not counted";
+    c._fin_renovar(false);
+    responder(documento(2));
+    EXPECT_EQ(e.auto_intentos, 0);
+}
+
+TEST(Espera, TrasFallosSeguidos) {
     const std::uint64_t max = std::numeric_limits<std::uint64_t>::max();
-    const std::pair<std::uint64_t, int> casos[] = {{1, 120},  {2, 240},  {3, 300},  {4, 300},
-                                                   {63, 300}, {64, 300}, {65, 300}, {max, 300}};
+    const std::pair<std::uint64_t, int> casos[] = {{0, 60},   {1, 120},  {2, 240},
+                                                   {3, 300},  {4, 300},  {63, 300},
+                                                   {64, 300}, {65, 300}, {max, 300}};
     for (auto [fallos, segundos] : casos)
         EXPECT_EQ(espera_tras_fallos(fallos), segundos) << fallos;
 }
 
-TEST(Ciclo, LosFallosAlarganLaEsperaYUnExitoLaDevuelveA60) {
-    Tarjeta t;
-    for (int esperado : {120, 240, 300, 300}) {
-        ASSERT_TRUE(t.responder(RegistroError{"Sin conexion", false}));
-        EXPECT_EQ(t.e.segundos_para_refrescar, esperado);
-        t.w->refrescar();
-    }
-    ASSERT_TRUE(t.responder(documento(2)));
-    EXPECT_EQ(t.e.segundos_para_refrescar, 60);
-    EXPECT_EQ(t.e.fallos, 0u);
-    t.w->refrescar();
-    ASSERT_TRUE(t.responder(RegistroError{"Sin conexion", false}));
-    EXPECT_EQ(t.e.segundos_para_refrescar, 120);
-}
-
-TEST(Ciclo, DiasSinRedEsperan300) {
-    Tarjeta t;
-    t.e.fallos = std::numeric_limits<std::uint64_t>::max() / 2;
-    ASSERT_TRUE(t.responder(RegistroError{"Sin conexion", false}));
-    EXPECT_EQ(t.e.segundos_para_refrescar, 300);
-    EXPECT_EQ(t.e.fallos, std::numeric_limits<std::uint64_t>::max() / 2 + 1);
-}
-
-TEST(Ciclo, UnFalloConservaElUltimoDocumentoYSuHora) {
-    Tarjeta t;
-    ASSERT_TRUE(t.responder(documento(3)));
-    const std::string hora = t.e.ultima_actualizacion;
-    EXPECT_TRUE(QRegularExpression("^([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]$")
-                    .match(QString::fromStdString(hora))
-                    .hasMatch())
-        << hora;
-    t.w->refrescar();
-    ASSERT_TRUE(t.responder(RegistroError{"HTTP 500", false}));
-    ASSERT_TRUE(t.e.usage.has_value());
-    EXPECT_EQ(*t.e.usage, documento(3));
-    EXPECT_EQ(t.e.ultima_actualizacion, hora);
-    EXPECT_EQ(t.e.error, "HTTP 500");
-}
-
-TEST(Ciclo, UnMensajeVacioEsUnFallo) {
-    Tarjeta t;
-    ASSERT_TRUE(t.responder(RegistroError{"", false}));
-    ASSERT_TRUE(t.e.error.has_value());
-    EXPECT_EQ(*t.e.error, "");
-    EXPECT_EQ(t.e.fallos, 1u);
-    EXPECT_FALSE(t.e.usage.has_value());
-}
-
-TEST(Ciclo, ElPrimerExitoFijaLaAlturaUnaSolaVez) {
-    // An empty object is a success too: it gives the two bars that are always shown.
-    const std::pair<nlohmann::json, int> casos[] = {{documento(3), alto_tarjeta(3)},
-                                                    {nlohmann::json::object(), alto_tarjeta(2)}};
-    for (const auto& [primero, alto] : casos) {
-        SCOPED_TRACE(primero.dump());
-        Tarjeta t;
-        ASSERT_TRUE(t.responder(RegistroError{"Sin conexion", false}));
-        EXPECT_EQ(t.root.height(), ALTO_INICIAL);
-        t.w->refrescar();
-        ASSERT_TRUE(t.responder(primero));
-        EXPECT_EQ(t.e.usage, primero);
-        EXPECT_FALSE(t.e.error.has_value());
-        EXPECT_EQ(t.e.segundos_para_refrescar, 60);
-        EXPECT_TRUE(t.e._alto_fijado);
-        EXPECT_EQ(t.w->canvas->escena().alto, alto);
-        EXPECT_EQ(t.root.size(), QSize(ANCHO, alto));
-        t.w->refrescar();
-        ASSERT_TRUE(t.responder(documento(4)));
-        EXPECT_EQ(t.w->canvas->escena().alto, alto);
-        EXPECT_EQ(t.root.size(), QSize(ANCHO, alto));
-    }
-}
-
-bool muestra(const Escena& escena, const std::string& texto) {
-    for (const Item& item : escena.items())
-        if (const Texto* t = std::get_if<Texto>(&item); t && t->texto == texto)
-            return true;
-    return false;
-}
-
-TEST(Ciclo, UnResultadoOUnaRenovacionRedibujanAlMomento) {
+TEST(Espera, UnLimiteConReintentoEsperaLoQuePide) {
     struct Caso {
-        const char* que;
-        std::function<void(Tarjeta&)> hacer;
-        std::string texto;
+        RegistroError fallo;
+        std::uint64_t fallos;
+        int segundos;
     };
     const Caso casos[] = {
-        {"document", [](Tarjeta& t) { ASSERT_TRUE(t.responder(documento(3))); },
-         "SEMANAL - SONNET"},
-        {"error",
-         [](Tarjeta& t) {
-             ASSERT_TRUE(t.responder(RegistroError{"HTTP 500", false}));
-         },
-         "HTTP 500"},
-        {"expired token", [](Tarjeta& t) { ASSERT_TRUE(t.responder(vencido())); },
-         "RENOVANDO TOKEN"},
-        {"TOKEN pressed", [](Tarjeta& t) { t.w->btn_token->al_pulsar(); }, "RENOVANDO TOKEN"},
+        {{Fallo::limite, "", 429, 150}, 1, 150},
+        {{Fallo::limite, "", 429, 30}, 1, 120}, // never shorter than the back-off
+        {{Fallo::limite, "", 429, 30}, 3, 300},
+        {{Fallo::limite, "", 429, 86400}, 1, 3600}, // at most an hour
+        {{Fallo::limite, "", 429, std::nullopt}, 2, 240},
+        {{Fallo::http, "", 503, 150}, 1, 120}, // only a rate limit asks
     };
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.que);
-        Tarjeta t;
-        t.w->canvas->escena().borrar_todo();
-        c.hacer(t);
-        EXPECT_TRUE(muestra(t.w->canvas->escena(), c.texto));
-    }
+    for (const Caso& c : casos)
+        EXPECT_EQ(espera_tras(c.fallo, c.fallos), c.segundos)
+            << c.fallo.reintentar.value_or(-1) << " after " << c.fallos;
 }
 
-TEST(Ciclo, ElBotonDeRefrescoNoDuplicaYNoTocaLaCuenta) {
-    Tarjeta t;
-    ASSERT_TRUE(esperar([&] { return t.consultas.llamadas() == 1; }));
-    t.w->btn_refrescar->al_pulsar();
-    dejar_correr();
-    EXPECT_EQ(t.consultas.llamadas(), 1);
-    ASSERT_TRUE(t.responder(documento(2)));
-    for (int i = 0; i < 23; ++i)
-        t.w->tick();
-    ASSERT_EQ(t.e.segundos_para_refrescar, 37);
-    t.w->btn_refrescar->al_pulsar();
-    EXPECT_TRUE(t.e.cargando);
-    ASSERT_TRUE(esperar([&] { return t.consultas.llamadas() == 2; }));
-    t.w->tick();
-    EXPECT_EQ(t.e.segundos_para_refrescar, 36);
+TEST_F(Secuencia, TrasUnLimiteConReintentoLaCuentaMuestraLaEsperaYSeConsultaAlFinal) {
+    c.arrancar();
+    responder(RegistroError{Fallo::limite, "", 429, 150});
+    EXPECT_EQ(e.segundos_para_refrescar, 150);
+    EXPECT_EQ(e.error, textos::RATE_LIMIT);
+    r.sacar();
+    for (int i = 0; i < 149; ++i)
+        c.tick();
+    EXPECT_FALSE(e.cargando);
+    c.tick();
+    EXPECT_TRUE(e.cargando);
 }
 
-TEST(Ciclo, UnResultadoQueLlegaConLaTarjetaCerradaSeDescarta) {
-    Guion<Resultado> consultas;
-    Guion<bool> renovaciones;
-    {
-        QWidget root;
-        WidgetUso w(&root, Servicios{consultas.funcion(), renovaciones.funcion(), false});
-        w.renovar_token();
-        ASSERT_TRUE(esperar([&] { return consultas.llamadas() == 1; }));
-        ASSERT_TRUE(esperar([&] { return renovaciones.llamadas() == 1; }));
+TEST(BotonToken, ElPrimerAspectoQueCumpleDecide) {
+    struct Fila {
+        bool renovando, error_token;
+        Aspecto aspecto;
+    };
+    const Fila filas[] = {{true, true, {" ... ", AMBAR, NAVY}},
+                          {true, false, {" ... ", AMBAR, NAVY}},
+                          {false, true, {" TOKEN ", NARANJA, NAVY}},
+                          {false, false, {" TOKEN ", PANEL, BLANCO}}};
+    for (const Fila& f : filas) {
+        Estado e;
+        e.renovando = f.renovando;
+        e.error_token = f.error_token;
+        EXPECT_EQ(aspecto_token(e), f.aspecto) << f.renovando << f.error_token;
+        EXPECT_EQ(aspecto_token_bajo_puntero(e), (Aspecto{f.aspecto.texto, NARANJA, NAVY}));
     }
-    consultas.responder(documento(2));
-    renovaciones.responder(true);
-    dejar_correr();
-}
-
-TEST(Ciclo, UnResultadoEncoladoAlCerrarSeDescarta) {
-    Guion<Resultado> consultas;
-    Guion<bool> renovaciones;
-    {
-        QWidget root;
-        WidgetUso w(&root, Servicios{consultas.funcion(), renovaciones.funcion(), false});
-        consultas.responder(documento(2));
-        // Give the worker time to post, but run no event loop: the post stays queued.
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    dejar_correr();
 }
 
 } // namespace

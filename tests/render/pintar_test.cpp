@@ -77,8 +77,9 @@ TEST(Texto, WrappedLinesBreakAtSpacesAndAreEachCentred) {
         EXPECT_LE(d.lineas[i].width(), 320) << i;
         EXPECT_NEAR(d.lineas[i].center().x(), 180, 1.0 / 32)
             << "line " << i << " centred"; // lines sit on 1/64 px
-        if (i + 1 < d.lineas.size())
+        if (i + 1 < d.lineas.size()) {
             EXPECT_TRUE(d.textos[i].endsWith(' ')) << d.textos[i].toStdString();
+        }
         junto += d.textos[i];
     }
     EXPECT_EQ(junto.toStdString(), largo);
@@ -89,7 +90,7 @@ TEST(Texto, WrappedLinesBreakAtSpacesAndAreEachCentred) {
 TEST(Texto, AHyphenOrASlashIsNoBreakPoint) {
     QImage dispositivo = a_imagen(Escena{});
     const QFontMetricsF fm(a_qfont(UI), &dispositivo);
-    for (const QString palabra :
+    for (const QString& palabra :
          {QStringLiteral("red-local-sin-respuesta"), QStringLiteral("api/oauth/usage/ahora")}) {
         QString texto;
         while (fm.horizontalAdvance(texto + QStringLiteral("ab ") + palabra.left(4)) < 320)

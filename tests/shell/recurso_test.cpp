@@ -28,8 +28,9 @@ TEST(Recurso, CualquierFalloDelIconoDejaElDeSiempre) {
         QWidget ventana;
         poner_icono(ventana, ruta);
         EXPECT_EQ(ventana.testAttribute(Qt::WA_SetWindowIcon), puesto) << ruta;
-        if (puesto)
+        if (puesto) {
             EXPECT_FALSE(ventana.windowIcon().availableSizes().isEmpty());
+        }
     }
 }
 

@@ -3,9 +3,9 @@
 // A card whose two blocking calls are scripted: each call waits until the test answers it.
 
 #include "shell/widget_uso.h"
+#include "support/documento.h"
 
 #include <QCoreApplication>
-#include <QWidget>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -74,24 +74,12 @@ inline void dejar_correr() {
     esperar([] { return false; }, std::chrono::milliseconds(50));
 }
 
-inline nlohmann::json documento(int ventanas) {
-    static const char* nombres[] = {"five_hour", "seven_day", "seven_day_sonnet", "seven_day_opus"};
-    nlohmann::json d = nlohmann::json::object();
-    for (int i = 0; i < ventanas; ++i)
-        d[nombres[i]] = {{"utilization", 10 * (i + 1)}, {"resets_at", "2099-01-01T00:00:00Z"}};
-    return d;
-}
-
-inline RegistroError vencido() {
-    return {"Token vencido. Toca el boton TOKEN.", true};
-}
-
 struct Tarjeta {
     Guion<Resultado> consultas;
     Guion<bool> renovaciones;
-    QWidget root;
-    std::unique_ptr<WidgetUso> w = std::make_unique<WidgetUso>(
-        &root, Servicios{consultas.funcion(), renovaciones.funcion(), false});
+    std::unique_ptr<WidgetUso> w =
+        std::make_unique<WidgetUso>(Servicios{consultas.funcion(), renovaciones.funcion(), false});
+    WidgetUso& root = *w;
     Estado& e = w->estado;
 
     // Answers the query in flight and waits until the card has applied the answer.

@@ -32,8 +32,9 @@ TEST_P(ParseIso, NamesTheMomentOrNothing) {
     const auto& caso = GetParam();
     const auto momento = parse_iso(caso.texto);
     ASSERT_EQ(momento.has_value(), caso.desde_ahora.has_value()) << resumen(caso.texto);
-    if (momento)
+    if (momento) {
         EXPECT_EQ(*momento - AHORA, *caso.desde_ahora) << resumen(caso.texto);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,3 +1,4 @@
+#include "textos.h"
 #include "usage/consulta.h"
 
 #include <gtest/gtest.h>
@@ -60,9 +61,9 @@ protected:
             return {};
         }
         const RegistroError& e = std::get<RegistroError>(r);
-        EXPECT_EQ(e.error.find("sk-ant"), std::string::npos);
-        EXPECT_EQ(cortar(e.error), e.error);
-        EXPECT_FALSE(e.error.empty());
+        EXPECT_EQ(e.detalle.find("sk-ant"), std::string::npos);
+        EXPECT_EQ(cortar(mensaje(e)), mensaje(e));
+        EXPECT_FALSE(mensaje(e).empty());
         return e;
     }
 
@@ -88,13 +89,13 @@ TEST_P(Respuestas, EachAnswerLandsInItsRow) {
     prueba::ServidorHttps servidor({.estado = caso.estado, .cuerpo = caso.cuerpo});
     const Resultado r = consultar(servidor.url());
     if (caso.error.empty()) {
-        ASSERT_TRUE(std::holds_alternative<json>(r)) << std::get<RegistroError>(r).error;
+        ASSERT_TRUE(std::holds_alternative<json>(r)) << mensaje(std::get<RegistroError>(r));
         EXPECT_EQ(std::get<json>(r), json::parse(caso.cuerpo));
         return;
     }
     const RegistroError e = error_de(r);
-    EXPECT_EQ(e.error, caso.error);
-    EXPECT_EQ(e.token_vencido, caso.vencido);
+    EXPECT_EQ(mensaje(e), caso.error);
+    EXPECT_EQ(e.tipo == Fallo::token_vencido, caso.vencido);
 }
 
 const std::string DOCUMENTO =
@@ -110,10 +111,10 @@ INSTANTIATE_TEST_SUITE_P(
         CasoRespuesta{"MissingWindows", 200,
                       R"({"five_hour":false,"seven_day":0,"seven_day_opus":[],
                           "seven_day_sonnet":{"utilization":null}})"},
-        CasoRespuesta{"Expired", 401, R"({"error":"expired"})", std::string(TXT_TOKEN_VENCIDO),
+        CasoRespuesta{"Expired", 401, R"({"error":"expired"})", std::string(textos::TOKEN_VENCIDO),
                       true},
         CasoRespuesta{"Forbidden", 403, "{}", "HTTP 403"},
-        CasoRespuesta{"RateLimit", 429, "", std::string(TXT_RATE_LIMIT)},
+        CasoRespuesta{"RateLimit", 429, "", std::string(textos::RATE_LIMIT)},
         CasoRespuesta{"ServerError", 500, "", "HTTP 500"},
         CasoRespuesta{"Unavailable", 503, "<html>no</html>", "HTTP 503"},
         CasoRespuesta{"RedirectNotFollowed", 301, "", "HTTP 301"},
@@ -162,12 +163,81 @@ TEST_F(ConsultarUso, SendsExactlyTheFourHeaders) {
         {"User-Agent", "claude-code/2.0.0"},
         {"Content-Type", "application/json"}};
     for (const auto& [nombre, valor] : cabeceras) {
-        if (nombre != "Host" && nombre != "Accept")
+        if (nombre != "Host" && nombre != "Accept") {
             EXPECT_TRUE(nuestras.contains(nombre)) << "unexpected header " << nombre;
+        }
     }
     for (const auto& [nombre, valor] : nuestras) {
         ASSERT_EQ(cabeceras.count(nombre), 1u) << nombre;
         EXPECT_EQ(cabeceras.find(nombre)->second, valor) << nombre;
+    }
+}
+
+// The service answers an expired token with 429; the expiry stored beside it tells.
+TEST_F(ConsultarUso, AStoredExpiryInThePastIsAnExpiredToken) {
+    using namespace std::chrono;
+    const auto ms = [](auto d) {
+        return duration_cast<milliseconds>((system_clock::now() + d).time_since_epoch()).count();
+    };
+    struct Caso {
+        const char* que;
+        json credenciales;
+        int estado;
+        bool enviado;
+        Fallo tipo;
+    };
+    const Caso casos[] = {
+        {"past: nothing sent",
+         {{"claudeAiOauth", {{"accessToken", TOKEN}, {"expiresAt", ms(-1s)}}}},
+         429,
+         false,
+         Fallo::token_vencido},
+        {"future: a real rate limit",
+         {{"claudeAiOauth", {{"accessToken", TOKEN}, {"expiresAt", ms(1h)}}}},
+         429,
+         true,
+         Fallo::limite},
+        {"no expiry: a real rate limit",
+         {{"claudeAiOauth", {{"accessToken", TOKEN}}}},
+         429,
+         true,
+         Fallo::limite},
+        {"top-level token: its expiry is not its own",
+         {{"claudeAiOauth", {{"expiresAt", ms(-1s)}}}, {"accessToken", TOKEN}},
+         429,
+         true,
+         Fallo::limite},
+        {"future, 401",
+         {{"claudeAiOauth", {{"accessToken", TOKEN}, {"expiresAt", ms(1h)}}}},
+         401,
+         true,
+         Fallo::token_vencido},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        carpeta.escribir(".claude/.credentials.json", c.credenciales.dump());
+        prueba::ServidorHttps servidor({.estado = c.estado, .cuerpo = R"({"type":"error"})"});
+        const RegistroError e = error_de(consultar(servidor.url()));
+        EXPECT_EQ(e.tipo, c.tipo);
+        EXPECT_EQ(mensaje(e),
+                  c.tipo == Fallo::token_vencido ? textos::TOKEN_VENCIDO : textos::RATE_LIMIT);
+        EXPECT_EQ(servidor.peticiones().size(), c.enviado ? 1u : 0u);
+    }
+}
+
+TEST_F(ConsultarUso, ARateLimitCarriesTheWaitItAsksFor) {
+    const std::pair<const char*, std::optional<long>> casos[] = {
+        {"Retry-After: 150", 150},
+        {"retry-after:7", 7},
+        {"Retry-After: Wed, 21 Oct 2026 07:28:00 GMT", std::nullopt},
+        {"Retry-After: -5", std::nullopt},
+        {"X-Retry-After: 150", std::nullopt},
+    };
+    for (const auto& [cabecera, segundos] : casos) {
+        prueba::ServidorHttps servidor({.estado = 429, .cabeceras = {cabecera}});
+        const RegistroError e = error_de(consultar(servidor.url()));
+        EXPECT_EQ(e.tipo, Fallo::limite) << cabecera;
+        EXPECT_EQ(e.reintentar, segundos) << cabecera;
     }
 }
 
@@ -185,8 +255,8 @@ TEST_F(ConsultarUso, TheFileIsReadAgainAtEveryQuery) {
 TEST_F(ConsultarUso, NoTokenSendsNothing) {
     prueba::ServidorHttps servidor({.cuerpo = "{}"});
     const std::vector<std::pair<std::string, std::string>> casos = {
-        {"", TXT_SIN_TOKEN.data()},
-        {R"({"claudeAiOauth":{"accessToken":""},"accessToken":null})", TXT_SIN_TOKEN.data()},
+        {"", textos::SIN_TOKEN.data()},
+        {R"({"claudeAiOauth":{"accessToken":""},"accessToken":null})", textos::SIN_TOKEN.data()},
         {R"({"claudeAiOauth":null,"accessToken":"B"})", "Credentials: claudeAiOauth is null"},
         {R"({"accessToken":"B\nX-Otra: 1"})", "Credentials: token holds CR, LF or NUL"},
         {R"({"accessToken":"B\u0000"})", "Credentials: token holds CR, LF or NUL"},
@@ -196,11 +266,11 @@ TEST_F(ConsultarUso, NoTokenSendsNothing) {
         if (!contenido.empty())
             carpeta.escribir(".claude/.credentials.json", contenido);
         const RegistroError e = error_de(consultar(servidor.url()));
-        EXPECT_EQ(e.error, error) << contenido;
-        EXPECT_FALSE(e.token_vencido);
+        EXPECT_EQ(mensaje(e), error) << contenido;
+        EXPECT_FALSE(e.tipo == Fallo::token_vencido);
     }
     std::filesystem::remove_all(carpeta.ruta() / ".claude");
-    EXPECT_EQ(error_de(consultar(servidor.url())).error, TXT_SIN_TOKEN);
+    EXPECT_EQ(mensaje(error_de(consultar(servidor.url()))), textos::SIN_TOKEN);
     EXPECT_TRUE(servidor.peticiones().empty());
 }
 
@@ -209,15 +279,15 @@ TEST_F(ConsultarUso, LongDescriptionsAreCutToFortyCharacters) {
     std::filesystem::create_directories(carpeta.ruta() / ".claude");
     std::filesystem::create_symlink(".credentials.json", cred_path());
     const RegistroError e = error_de(consultar("https://127.0.0.1:1/"));
-    EXPECT_TRUE(e.error.starts_with("Credentials: ")) << e.error;
-    EXPECT_EQ(e.error.size(), 40u) << e.error;
+    EXPECT_TRUE(mensaje(e).starts_with("Credentials: ")) << mensaje(e);
+    EXPECT_EQ(mensaje(e).size(), 40u) << mensaje(e);
 }
 
 struct CasoRed {
     std::string nombre;
     prueba::OpcionesServidor servidor;
     std::string host = "localhost";
-    std::string error = std::string(TXT_SIN_CONEXION);
+    std::string error = std::string(textos::SIN_CONEXION);
     bool recibida = false; // the server saw the request
 };
 
@@ -232,8 +302,8 @@ TEST_P(Red, FailuresOnTheWay) {
     const auto& caso = GetParam();
     prueba::ServidorHttps servidor(caso.servidor);
     const RegistroError e = error_de(consultar(servidor.url(caso.host), 1s));
-    EXPECT_EQ(e.error, caso.error);
-    EXPECT_FALSE(e.token_vencido);
+    EXPECT_EQ(mensaje(e), caso.error);
+    EXPECT_FALSE(e.tipo == Fallo::token_vencido);
     EXPECT_EQ(servidor.peticiones().size(), caso.recibida ? 1u : 0u);
 }
 
@@ -276,16 +346,17 @@ TEST_F(ConsultarUso, EachWaitAndTheWholeAreBounded) {
     // Seven bytes, one every 0.3 s: no wait reaches the time-out, the whole passes 1 s.
     prueba::ServidorHttps goteo({.modo = "drip", .cuerpo = R"({"a":1})", .demora = 0.3});
     const Resultado r = consultar(goteo.url(), 1s);
-    ASSERT_TRUE(std::holds_alternative<json>(r)) << std::get<RegistroError>(r).error;
+    ASSERT_TRUE(std::holds_alternative<json>(r)) << mensaje(std::get<RegistroError>(r));
     EXPECT_EQ(std::get<json>(r), json({{"a", 1}}));
-    EXPECT_EQ(error_de(consultar(goteo.url(), 1s, 1s)).error, "Timed out waiting for the answer");
+    EXPECT_EQ(mensaje(error_de(consultar(goteo.url(), 1s, 1s))),
+              "Timed out waiting for the answer");
 }
 
 TEST_F(ConsultarUso, UnreachableWithoutServer) {
-    for (const std::string url :
+    for (const std::string& url :
          {"https://127.0.0.1:" + std::to_string(prueba::puerto_cerrado()) + "/api/oauth/usage",
           std::string("https://nadie.invalid/api/oauth/usage")})
-        EXPECT_EQ(error_de(consultar(url, 2s)).error, TXT_SIN_CONEXION) << url;
+        EXPECT_EQ(mensaje(error_de(consultar(url, 2s))), textos::SIN_CONEXION) << url;
 }
 
 // Leaves the process about `resto` bytes of memory from now on: the system's limit is set that
@@ -323,7 +394,7 @@ TEST_F(ConsultarUso, MemoryRunningOutIsAFailure) {
             const bool cabe = std::holds_alternative<json>(consultar(pequeno.url("127.0.0.1")));
             const Resultado r = consultar(grande.url("127.0.0.1"));
             if (const auto* e = std::get_if<RegistroError>(&r))
-                std::fprintf(stderr, "%s\n", e->error.c_str());
+                std::fprintf(stderr, "%s\n", mensaje(*e).c_str());
             std::_Exit(cabe ? 0 : 1);
         },
         testing::ExitedWithCode(0), "Out of memory");
@@ -333,7 +404,7 @@ TEST_F(ConsultarUso, MemoryRunningOutIsAFailure) {
 TEST_F(ConsultarUso, SystemStoreRejectsTheTestCertificate) {
     prueba::ServidorHttps servidor({.cuerpo = "{}"});
     const Resultado r = consultar_uso({servidor.url(), "", cred_path(), 2s});
-    EXPECT_EQ(error_de(r).error, TXT_SIN_CONEXION);
+    EXPECT_EQ(mensaje(error_de(r)), textos::SIN_CONEXION);
 }
 
 } // namespace

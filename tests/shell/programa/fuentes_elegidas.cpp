@@ -4,16 +4,14 @@
 #include "shell/widget_uso.h"
 
 #include <QApplication>
-#include <QWidget>
 #include <cstdio>
 #include <cstdlib>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QWidget root;
     tessaro::Servicios servicios{[] { return tessaro::Resultado(tessaro::RegistroError{}); },
                                  [] { return false; }, false};
-    tessaro::WidgetUso card(&root, std::move(servicios));
+    tessaro::WidgetUso card(std::move(servicios));
     std::printf("%s|%s\n", card.f_ui.c_str(), card.f_mono.c_str());
     std::fflush(stdout);
     // The query worker may still be running; nothing of it matters here.

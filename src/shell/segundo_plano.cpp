@@ -1,4 +1,4 @@
-#include "cycle/segundo_plano.h"
+#include "shell/segundo_plano.h"
 
 #include <QMetaObject>
 

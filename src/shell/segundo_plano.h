@@ -5,7 +5,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <system_error>
 #include <thread>
 
 namespace tessaro {
@@ -24,19 +23,28 @@ private:
 };
 
 // Runs `trabajo` on a short-lived detached thread, which never keeps the process alive,
-// and delivers its one result to `entrega` on the UI thread. When no thread can be started
-// the result is `sin_hilo` of the reason, delivered the same way.
+// and delivers its one result to `entrega` on the UI thread. When no thread can be started,
+// or the work throws, the result is `fallo` of the reason, delivered the same way.
 template <class T>
 void en_segundo_plano(const std::shared_ptr<Buzon>& buzon, std::function<T()> trabajo,
-                      std::function<void(T)> entrega,
-                      std::function<T(const std::exception&)> sin_hilo) {
+                      std::function<void(T)> entrega, std::function<T(const char*)> fallo) {
     auto fin = [buzon, entrega = std::move(entrega)](T r) {
         buzon->enviar([entrega, r = std::move(r)]() mutable { entrega(std::move(r)); });
     };
+    auto hilo = [trabajo = std::move(trabajo), fin, fallo] {
+        // An exception must not end the card: it becomes this worker's one outcome.
+        try {
+            fin(trabajo());
+        } catch (const std::exception& e) {
+            fin(fallo(e.what()));
+        } catch (...) {
+            fin(fallo("Unknown failure in the worker"));
+        }
+    };
     try {
-        std::thread([trabajo = std::move(trabajo), fin] { fin(trabajo()); }).detach();
-    } catch (const std::system_error& e) {
-        fin(sin_hilo(e));
+        std::thread(std::move(hilo)).detach();
+    } catch (const std::exception& e) {
+        fin(fallo(e.what()));
     }
 }
 

@@ -1,0 +1,49 @@
+#pragma once
+
+// Every text that the card shows, in one place. Spanish without accents, spaces included.
+
+#include <string_view>
+
+namespace tessaro::textos {
+
+// Failures of a query.
+inline constexpr std::string_view SIN_TOKEN = "Sin token. Inicia sesion en Claude Code.";
+inline constexpr std::string_view TOKEN_VENCIDO = "Token vencido. Toca el boton TOKEN.";
+inline constexpr std::string_view RATE_LIMIT = "Rate limit (429). Espera 1-2 min.";
+inline constexpr std::string_view SIN_CONEXION = "Sin conexion a internet.";
+inline constexpr std::string_view HTTP = "HTTP ";
+
+// The renewal's progress and failure.
+inline constexpr std::string_view RENOVANDO = "Renovando token, espera...";
+inline constexpr std::string_view NO_RENOVADO = "No se pudo renovar. Abre Claude Code.";
+
+// Header, message, footer.
+inline constexpr std::string_view TITULO = "TESSARO";
+inline constexpr std::string_view VIVO = "EN VIVO";
+inline constexpr std::string_view ESTADO_RENOVANDO = "RENOVANDO TOKEN";
+inline constexpr std::string_view CARGANDO = "cargando...";
+inline constexpr std::string_view ESTADO_ERROR = "error";
+inline constexpr std::string_view CONECTANDO = "Conectando...";
+inline constexpr std::string_view ACTUALIZADO = "act. ";
+inline constexpr std::string_view AVISO = "⚠ ";
+inline constexpr std::string_view PROXIMA = "↻ ";
+inline constexpr std::string_view CREDITO = "Tessaro - ORV";
+inline constexpr std::string_view HORA_VACIA = "--:--";
+inline constexpr std::string_view VENTANA = "Tessaro - ORV"; // the window title
+
+// Bars and countdowns.
+inline constexpr std::string_view SESION = "SESION (5H)";
+inline constexpr std::string_view SEMANAL_TODOS = "SEMANAL - TODOS";
+inline constexpr std::string_view SEMANAL_SONNET = "SEMANAL - SONNET";
+inline constexpr std::string_view SEMANAL_OPUS = "SEMANAL - OPUS";
+inline constexpr std::string_view REINICIA_YA = "reinicia ya";
+
+// The controls.
+inline constexpr std::string_view CERRAR = "\u2715";
+inline constexpr std::string_view REFRESCAR = "\u21BB";
+inline constexpr std::string_view TOKEN = " TOKEN ";
+inline constexpr std::string_view TOKEN_RENOVANDO = " ... ";
+inline constexpr std::string_view ENCIMA = " ENCIMA ";
+inline constexpr std::string_view DETRAS = " DETRAS ";
+
+} // namespace tessaro::textos

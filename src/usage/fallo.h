@@ -1,0 +1,39 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace tessaro {
+
+// What kind of failure a query met; the card's message follows from the kind.
+enum class Fallo {
+    sin_token,     // no credentials file, or no token in it
+    token_vencido, // the service refused the token as expired (401)
+    limite,        // rate limited (429)
+    sin_conexion,  // the request was never delivered
+    http,          // any other status outside 200 to 299
+    credenciales,  // the credentials file exists but cannot be read or understood
+    respuesta,     // the answer arrived but is not a usage document
+    transporte,    // the answer stalled or broke after the request went out
+    interno,       // the card itself could not run the query
+};
+
+// The error record of a fetch result: the kind, with its detail.
+struct RegistroError {
+    Fallo tipo = Fallo::interno;
+    std::string detalle;            // the failure's own description, in a few words
+    long estado = 0;                // the answer's status
+    std::optional<long> reintentar; // seconds the service asks to wait, for `limite`
+
+    friend bool operator==(const RegistroError&, const RegistroError&) = default;
+};
+
+// The usage document or an error record, never both.
+using Resultado = std::variant<nlohmann::json, RegistroError>;
+
+// The text that the card shows for a failure.
+std::string mensaje(const RegistroError& fallo);
+
+} // namespace tessaro

@@ -1,0 +1,61 @@
+#pragma once
+
+// The cycle driven by hand: every decision it takes is written down, in order.
+
+#include "cycle/ciclo.h"
+#include "support/documento.h"
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace tessaro {
+
+using Hechos = std::vector<std::string>;
+
+inline std::string nombre(const Aspecto& a) {
+    if (a == aspecto_token(Estado{.renovando = true}))
+        return "token renovando";
+    if (a == aspecto_token(Estado{.error_token = true}))
+        return "token vencido";
+    if (a == aspecto_token(Estado{}))
+        return "token reposo";
+    return "token ?";
+}
+
+class Registro final : public Acciones {
+public:
+    // What happened since the last call.
+    Hechos sacar() { return std::exchange(hechos_, {}); }
+
+    void consultar() override { hechos_.push_back("consultar"); }
+    void renovar() override { hechos_.push_back("renovar"); }
+    void redibujar() override { hechos_.push_back("redibujar"); }
+    void pintar_token(const Aspecto& a) override { hechos_.push_back(nombre(a)); }
+    void ajustar_alto(int n) override { hechos_.push_back("alto " + std::to_string(n)); }
+    void programar_tick(std::chrono::milliseconds ms) override {
+        hechos_.push_back("tick " + std::to_string(ms.count()));
+    }
+
+private:
+    Hechos hechos_;
+};
+
+inline Resultado vencido() {
+    return RegistroError{Fallo::token_vencido, "", 401};
+}
+
+inline Resultado sin_red() {
+    return RegistroError{Fallo::sin_conexion, "Could not connect"};
+}
+
+// Found by argument lookup: a failed comparison shows the fields, not bytes.
+inline void PrintTo(const Estado& e, std::ostream* os) {
+    *os << "{usage " << (e.usage ? e.usage->dump() : "-") << ", error "
+        << (e.error ? "\"" + *e.error + "\"" : "-") << ", cargando " << e.cargando << ", cuenta "
+        << e.segundos_para_refrescar << ", hora " << e.ultima_actualizacion << ", alto_fijado "
+        << e._alto_fijado << ", fallos " << e.fallos << ", renovando " << e.renovando << ", auto "
+        << e.auto_intentos << ", error_token " << e.error_token << "}";
+}
+
+} // namespace tessaro

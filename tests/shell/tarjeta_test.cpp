@@ -1,0 +1,109 @@
+// The whole card with its real widget, timer and workers; only the two blocking calls are
+// scripted. The rules themselves are the cycle's tests; these check the wiring.
+
+#include "render/lienzo.h"
+#include "render/tarjeta.h"
+#include "support/guion.h"
+#include "textos.h"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <gtest/gtest.h>
+
+namespace tessaro {
+namespace {
+
+bool muestra(const WidgetUso& w, std::string_view texto) {
+    for (const Item& item : w.canvas->escena().items())
+        if (const Texto* t = std::get_if<Texto>(&item); t && t->texto == texto)
+            return true;
+    return false;
+}
+
+Aspecto aspecto_de(const QLabel* b) {
+    const QPalette& p = b->palette();
+    auto color = [](QColor c) {
+        return Color{static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
+                     static_cast<std::uint8_t>(c.blue())};
+    };
+    return {b->text().toStdString(), color(p.color(QPalette::Window)),
+            color(p.color(QPalette::WindowText))};
+}
+
+TEST(Tarjeta, UnaConsultaAlConstruirYSuResultadoEnPantalla) {
+    Tarjeta t;
+    ASSERT_TRUE(esperar([&] { return t.consultas.llamadas() == 1; }));
+    EXPECT_TRUE(muestra(*t.w, textos::CARGANDO));
+    ASSERT_TRUE(t.responder(documento(3)));
+    EXPECT_TRUE(muestra(*t.w, textos::SEMANAL_SONNET));
+    EXPECT_EQ(t.root.size(), QSize(ANCHO, alto_tarjeta(3)));
+    EXPECT_EQ(t.w->canvas->escena().alto, alto_tarjeta(3));
+    EXPECT_EQ(t.e.ultima_actualizacion.size(), 8u);
+    dejar_correr();
+    EXPECT_EQ(t.consultas.llamadas(), 1);
+    emit t.w->btn_refrescar->pulsada();
+    emit t.w->btn_refrescar->pulsada();
+    EXPECT_TRUE(esperar([&] { return t.consultas.llamadas() == 2; }));
+    dejar_correr();
+    EXPECT_EQ(t.consultas.llamadas(), 2) << "one query in flight at a time";
+}
+
+TEST(Tarjeta, ElRelojDaPasosDeVerdad) {
+    Guion<Resultado> consultas;
+    Guion<bool> renovaciones;
+    WidgetUso w(Servicios{consultas.funcion(), renovaciones.funcion(), true});
+    consultas.responder(documento(2));
+    ASSERT_TRUE(esperar([&] { return w.estado.segundos_para_refrescar == 60; }));
+    EXPECT_TRUE(esperar([&] { return w.estado.segundos_para_refrescar == 58; }));
+}
+
+TEST(Tarjeta, ElBotonTokenRenuevaYMuestraSusAspectos) {
+    Tarjeta t;
+    ASSERT_TRUE(t.responder(documento(2)));
+    EXPECT_EQ(aspecto_de(t.w->btn_token), (Aspecto{" TOKEN ", PANEL, BLANCO}));
+    QEnterEvent entra(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QApplication::sendEvent(t.w->btn_token, &entra);
+    EXPECT_EQ(aspecto_de(t.w->btn_token), (Aspecto{" TOKEN ", NARANJA, NAVY}));
+    emit t.w->btn_token->pulsada();
+    EXPECT_EQ(aspecto_de(t.w->btn_token), (Aspecto{" ... ", AMBAR, NAVY}));
+    EXPECT_TRUE(muestra(*t.w, textos::ESTADO_RENOVANDO));
+    ASSERT_TRUE(esperar([&] { return t.renovaciones.llamadas() == 1; }));
+    ASSERT_TRUE(t.terminar_renovacion(false));
+    EXPECT_EQ(t.e.error, textos::NO_RENOVADO);
+    EXPECT_EQ(aspecto_de(t.w->btn_token), (Aspecto{" TOKEN ", PANEL, BLANCO}));
+    EXPECT_TRUE(esperar([&] { return t.consultas.llamadas() == 2; })) << "a query follows";
+    QEvent sale(QEvent::Leave);
+    QApplication::sendEvent(t.w->btn_token, &sale);
+    EXPECT_EQ(aspecto_de(t.w->btn_token), (Aspecto{" TOKEN ", PANEL, BLANCO}));
+}
+
+TEST(Tarjeta, UnTokenVencidoLanzaLaRenovacionAutomatica) {
+    Tarjeta t;
+    ASSERT_TRUE(t.responder(RegistroError{Fallo::token_vencido, "", 401}));
+    EXPECT_TRUE(t.e.renovando);
+    EXPECT_TRUE(esperar([&] { return t.renovaciones.llamadas() == 1; }));
+    ASSERT_TRUE(t.terminar_renovacion(true));
+    EXPECT_TRUE(esperar([&] { return t.consultas.llamadas() == 2; }));
+}
+
+TEST(Tarjeta, UnTrabajoQueLanzaDaUnFalloYLaTarjetaSigue) {
+    struct Caso {
+        const char* que;
+        std::function<Resultado()> consultar;
+        std::string mensaje;
+    };
+    const Caso casos[] = {
+        {"std::exception", []() -> Resultado { throw std::bad_alloc(); }, "std::bad_alloc"},
+        {"anything else", []() -> Resultado { throw 7; }, "Unknown failure in the worker"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        WidgetUso w(Servicios{c.consultar, [] { return false; }, false});
+        ASSERT_TRUE(esperar([&] { return !w.estado.cargando; }));
+        EXPECT_EQ(w.estado.error, c.mensaje);
+        EXPECT_EQ(w.estado.fallos, 1u);
+    }
+}
+
+} // namespace
+} // namespace tessaro
