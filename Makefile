@@ -5,7 +5,7 @@ XVFB = xvfb-run -a -s "-screen 0 1920x1080x24"
 # prompts for components that the tests never use.
 WINE_ENV = WINEPREFIX=$(CURDIR)/build/mingw/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
-.PHONY: run test test-windows build bench picture format
+.PHONY: run test test-windows build bench picture format fuzz
 
 build:
 	bash scripts/deps.sh run
@@ -30,6 +30,16 @@ test-windows:
 	cmake --build --preset mingw-wine -j $(JOBS)
 	mkdir -p build/mingw/wine; export $(WINE_ENV); wineserver -p && wineboot -i && \
 	{ ctest --preset mingw-wine -j $(JOBS) --repeat until-pass:3; s=$$?; wineserver -k; exit $$s; }
+
+# The parsers of outside input under libFuzzer, ASan and UBSan: FUZZ_RUNS inputs each, or
+# FUZZ_SECONDS each when that is set.
+FUZZ_RUNS ?= 1000000
+FUZZ_SECONDS ?= 0
+fuzz:
+	bash scripts/deps.sh fuzz
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	bash scripts/fuzz.sh build/fuzz $(FUZZ_RUNS) $(FUZZ_SECONDS)
 
 bench:
 	bash scripts/deps.sh test
