@@ -4,8 +4,10 @@ XVFB = xvfb-run -a -s "-screen 0 1920x1080x24"
 # Wine for the Windows tests: a prefix of our own inside the build folder, quiet, and no
 # prompts for components that the tests never use.
 WINE_ENV = WINEPREFIX=$(CURDIR)/build/mingw/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# A ThreadSanitizer report ends the run at once.
+TSAN_ENV = QT_QPA_PLATFORM=offscreen TSAN_OPTIONS=halt_on_error=1
 
-.PHONY: run test test-windows build bench picture format fuzz
+.PHONY: run test test-asan test-tsan test-windows build bench picture format fuzz
 
 build:
 	bash scripts/deps.sh run
@@ -20,6 +22,22 @@ test:
 	cmake --preset dev
 	cmake --build --preset dev -j $(JOBS)
 	$(XVFB) ctest --preset dev -j $(JOBS)
+
+# The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, windows included;
+# a report fails the test that made it.
+test-asan:
+	bash scripts/deps.sh test
+	cmake --preset asan
+	cmake --build --preset asan -j $(JOBS)
+	$(XVFB) ctest --preset asan -j $(JOBS)
+
+# The refresh cycle and the worker hand-off under ThreadSanitizer, on Qt's offscreen platform:
+# Qt's xcb thread is not instrumented.
+test-tsan:
+	bash scripts/deps.sh test
+	cmake --preset tsan
+	cmake --build --preset tsan -j $(JOBS) --target tests_cycle tests_shell_offscreen
+	export $(TSAN_ENV); ./build/tsan/tests/tests_cycle && ./build/tsan/tests/tests_shell_offscreen
 
 # The Qt-free layers cross-built for Windows and their tests run under wine. A wine server
 # kept up for the whole run saves most of wine's start-up time. Wine now and then fails to
