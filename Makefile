@@ -65,6 +65,7 @@ bench:
 	cmake --build --preset bench -j $(JOBS)
 	$(XVFB) ./build/bench/bench/tessaro_bench
 	$(XVFB) bash scripts/medir.sh build/bench/tessaro 30
+	./build/bench/bench/tessaro_resistencia
 
 # The README's picture of the card, drawn by the card's own code.
 picture: build
