@@ -7,7 +7,7 @@ WINE_ENV = WINEPREFIX=$(CURDIR)/build/mingw/wine WINEDEBUG=-all WINEDLLOVERRIDES
 # A ThreadSanitizer report ends the run at once.
 TSAN_ENV = QT_QPA_PLATFORM=offscreen TSAN_OPTIONS=halt_on_error=1
 
-.PHONY: run test test-asan test-tsan test-windows build bench picture format fuzz
+.PHONY: run test test-asan test-tsan test-windows package test-package build bench picture format fuzz
 
 build:
 	bash scripts/deps.sh run
@@ -58,6 +58,20 @@ fuzz:
 	cmake --preset fuzz
 	cmake --build --preset fuzz -j $(JOBS)
 	bash scripts/fuzz.sh build/fuzz $(FUZZ_RUNS) $(FUZZ_SECONDS)
+
+# The Debian package, from a Release build of its own; older packages are cleared first so
+# that the folder holds the one just made.
+package:
+	bash scripts/deps.sh package
+	cmake --preset package
+	cmake --build --preset package -j $(JOBS)
+	rm -f build/package/*.deb
+	cpack --preset package
+
+# Installs the package on this machine, starts the card from it and removes it again.
+test-package: package
+	bash scripts/deps.sh test-package
+	$(XVFB) bash tests/paquete/paquete_test.sh build/package/*.deb
 
 bench:
 	bash scripts/deps.sh test

@@ -13,8 +13,9 @@ using nlohmann::json;
 bool igual(const LecturaToken& a, const LecturaToken& b) {
     if (a.index() != b.index())
         return false;
-    if (const auto* token = std::get_if<std::string>(&a))
-        return *token == std::get<std::string>(b);
+    if (const auto* token = std::get_if<Token>(&a))
+        return token->valor == std::get<Token>(b).valor &&
+               token->vence_ms == std::get<Token>(b).vence_ms;
     if (const auto* f = std::get_if<FalloLectura>(&a))
         return f->descripcion == std::get<FalloLectura>(b).descripcion;
     return true;
@@ -37,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
     const std::string texto(reinterpret_cast<const char*>(datos), largo);
     const LecturaToken lectura = extraer_token(texto);
     const auto doc = leer_json(texto);
-    if (const auto* token = std::get_if<std::string>(&lectura))
-        EXIGIR(!token->empty() && !utf8_invalido(*token));
+    if (const auto* token = std::get_if<Token>(&lectura))
+        EXIGIR(!token->valor.empty() && !utf8_invalido(token->valor));
     if (const auto* f = std::get_if<FalloLectura>(&lectura)) {
         EXIGIR(f->descripcion.starts_with("Credentials: "));
         EXIGIR(fuzz::mensaje_valido(mensaje({Fallo::credenciales, f->descripcion})));
@@ -52,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
     EXIGIR(igual(lectura, extraer_token(valor->dump())));
     // No failure depends on the file's texts, so none can repeat the token.
     const LecturaToken tapada = extraer_token(tapar(*valor).dump());
-    if (std::holds_alternative<std::string>(lectura))
-        EXIGIR(igual(tapada, std::string("*")));
+    if (const auto* token = std::get_if<Token>(&lectura))
+        EXIGIR(igual(tapada, Token{"*", token->vence_ms}));
     else
         EXIGIR(igual(lectura, tapada));
     return 0;

@@ -1,22 +1,40 @@
 // One answer of the usage endpoint, or the failure on its way, turned into a fetch result.
 //
 // The input is the body of a 200 answer, or starts with a line that says otherwise:
-//   "401\n{...}"  the body arrived with that status (any three digits)
-//   "!text"       the request never went out; "?text" it broke after, with "text" as the
-//                 transport's description
+//   "401\n{...}"     the body arrived with that status (three digits); when a blank line
+//                    follows, the lines before it are the answer's header lines
+//   "!text"          the request never went out; "?text" it broke after, with "text" as the
+//                    transport's description
 
 #include "comprobar.h"
 #include "usage/barras.h"
 #include "usage/consulta.h"
+
+#include <algorithm>
 
 namespace {
 
 using namespace tessaro;
 using nlohmann::json;
 
+// A status as libcurl hands it over: three digits, from 100 (it refuses lower ones).
 bool tres_cifras(std::string_view s) {
-    return s.size() >= 4 && s[3] == '\n' &&
-           s.substr(0, 3).find_first_not_of("0123456789") == std::string_view::npos;
+    return s.size() >= 4 && s[3] == '\n' && s[0] >= '1' && s[0] <= '9' &&
+           s.substr(1, 2).find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// What the header lines of an answer say about waiting, as the transfer reads them.
+void cabeceras(std::string_view lineas, Respuesta& r) {
+    while (!lineas.empty()) {
+        const std::string_view linea = lineas.substr(0, lineas.find('\n'));
+        lineas.remove_prefix(std::min(lineas.size(), linea.size() + 1));
+        const auto segundos = reintentar(linea);
+        if (!segundos)
+            continue;
+        EXIGIR(*segundos >= 0 &&
+               reintentar("Retry-After: " + std::to_string(*segundos)) == segundos);
+        r.reintentar = segundos;
+    }
 }
 
 Respuesta leer(std::string_view entrada) {
@@ -24,6 +42,10 @@ Respuesta leer(std::string_view entrada) {
     if (tres_cifras(entrada)) {
         r.estado = std::stol(std::string(entrada.substr(0, 3)));
         entrada.remove_prefix(4);
+        if (const auto fin = entrada.find("\n\n"); fin != std::string_view::npos) {
+            cabeceras(entrada.substr(0, fin), r);
+            entrada.remove_prefix(fin + 2);
+        }
     } else if (entrada.starts_with('!') || entrada.starts_with('?')) {
         r.estado = 0;
         r.sin_conexion = entrada[0] == '!';
@@ -37,13 +59,20 @@ Respuesta leer(std::string_view entrada) {
     return r;
 }
 
-void fallo(const Respuesta& r, const RegistroError& e) {
+// A token without a stored expiry, and one whose stored expiry has passed.
+const Token VIGENTE{"vigente"}, CADUCADO{"caducado", 0.0};
+
+void fallo(const Respuesta& r, const Token& token, const RegistroError& e) {
     EXIGIR(fuzz::mensaje_valido(mensaje(e)));
     if (r.estado != 0 && (r.estado < 200 || r.estado > 299)) {
-        const Fallo esperado = r.estado == 401   ? Fallo::token_vencido
+        // The service answers an expired token with 429 as well.
+        const bool vencido = r.estado == 401 || (r.estado == 429 && token.vence_ms);
+        const Fallo esperado = vencido           ? Fallo::token_vencido
                                : r.estado == 429 ? Fallo::limite
                                                  : Fallo::http;
         EXIGIR(e.tipo == esperado);
+        // Only a rate limit carries the wait that the service asked for.
+        EXIGIR(e.reintentar == (e.tipo == Fallo::limite ? r.reintentar : std::nullopt));
         EXIGIR(e.tipo != Fallo::http ||
                mensaje(e) == std::string(textos::HTTP) + std::to_string(r.estado));
     } else if (r.fallo) {
@@ -70,14 +99,21 @@ void documento(const Respuesta& r, const json& doc) {
         EXIGIR(b.reset_txt.empty() || fuzz::minutos(b.reset_txt));
 }
 
+void comprobar(const Respuesta& r, const Token& token) {
+    const Resultado resultado = tessaro::resultado(r, token);
+    if (const auto* e = std::get_if<RegistroError>(&resultado))
+        fallo(r, token, *e);
+    else
+        documento(r, std::get<json>(resultado));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t largo) {
     const Respuesta r = leer(std::string_view(reinterpret_cast<const char*>(datos), largo));
-    const Resultado resultado = tessaro::resultado(r);
-    if (const auto* e = std::get_if<RegistroError>(&resultado))
-        fallo(r, *e);
-    else
-        documento(r, std::get<json>(resultado));
+    comprobar(r, VIGENTE);
+    // The token only tells a failure status apart; a body is not read twice.
+    if (r.estado != 0 && (r.estado < 200 || r.estado > 299))
+        comprobar(r, CADUCADO);
     return 0;
 }

@@ -24,7 +24,7 @@ struct OpcionesConsulta {
 
 // One usage query. Blocks; never throws.
 Resultado consultar_uso(const OpcionesConsulta& opciones = {});
-// What one answer, or the failure on its way, gives.
-Resultado resultado(const Respuesta& r);
+// What one answer to `token`, or the failure on its way, gives.
+Resultado resultado(const Respuesta& r, const Token& token);
 
 } // namespace tessaro

@@ -15,7 +15,7 @@ of standard output as soon as the server listens:
 
     servidor_https.py --cert DIR/servidor.pem --key DIR/servidor.key \
         [--mode MODE] [--status 200] [--body TEXT | --body-file FILE] [--delay SECONDS] \
-        [--log FILE] [--port 0]
+        [--log FILE] [--port 0] [--header "Name: value" ...]
 
     MODE is one of
       normal               answer each request with --status and the body after --delay
@@ -139,6 +139,7 @@ class Manejador(socketserver.BaseRequestHandler):
         except ValueError:
             razon = "Status"
         cabecera = f"HTTP/1.1 {o.status} {razon}\r\nConnection: close\r\n"
+        cabecera += "".join(h + "\r\n" for h in o.header)
         sin_cuerpo = o.status in (204, 304) or o.status < 200
         if not sin_cuerpo:
             cabecera += f"Content-Type: application/json\r\nContent-Length: {largo}\r\n"
@@ -176,6 +177,7 @@ class Servidor(socketserver.ThreadingTCPServer):
 def main():
     p = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     p.add_argument("--make-certs", metavar="DIR")
+    p.add_argument("--header", action="append", default=[])
     p.add_argument("--cert")
     p.add_argument("--key")
     p.add_argument("--mode", default="normal",
