@@ -138,7 +138,7 @@ class Manejador(socketserver.BaseRequestHandler):
             razon = HTTPStatus(o.status).phrase
         except ValueError:
             razon = "Status"
-        cabecera = f"HTTP/1.1 {o.status} {razon}\r\nConnection: close\r\n"
+        cabecera = f"HTTP/1.1 {o.status:03d} {razon}\r\nConnection: close\r\n"
         cabecera += "".join(h + "\r\n" for h in o.header)
         sin_cuerpo = o.status in (204, 304) or o.status < 200
         if not sin_cuerpo:
