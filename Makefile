@@ -39,15 +39,23 @@ test-tsan:
 	cmake --build --preset tsan -j $(JOBS) --target tests_cycle tests_shell_offscreen
 	export $(TSAN_ENV); ./build/tsan/tests/tests_cycle && ./build/tsan/tests/tests_shell_offscreen
 
-# The Qt-free layers cross-built for Windows and their tests run under wine. A wine server
-# kept up for the whole run saves most of wine's start-up time. Wine now and then fails to
-# start one of many processes started at once, with no output: such a test is run again.
+# The card cross-built for Windows against Qt and libcurl from Debian's sources, and its
+# suites run under wine on Xvfb. QT_PREBUILT names a prebuilt of that Qt to unpack instead of
+# building it. A wine server kept up for the whole run saves most of wine's start-up time.
+# Wine now and then fails to start one of many processes started at once, with no output:
+# such a test is run again. The card itself then runs under wine, checked from this side by
+# tests_shell_wine; the lock file keeps it from meeting another work tree's card on its port.
+QT_PREBUILT ?=
 test-windows:
 	bash scripts/deps.sh windows
-	cmake --preset mingw-wine
-	cmake --build --preset mingw-wine -j $(JOBS)
-	mkdir -p build/mingw/wine; export $(WINE_ENV); wineserver -p && wineboot -i && \
-	{ ctest --preset mingw-wine -j $(JOBS) --repeat until-pass:3; s=$$?; wineserver -k; exit $$s; }
+	ajustes=$$(bash scripts/windows_deps.sh "$(QT_PREBUILT)") && cmake --preset mingw-wine -C "$$ajustes"
+	nice -n 10 cmake --build --preset mingw-wine -j $(JOBS)
+	cmake --preset dev
+	nice -n 10 cmake --build --preset dev -j $(JOBS) --target tests_shell_wine
+	mkdir -p build/mingw/wine; export $(WINE_ENV) TESSARO_WINDOWS=$(CURDIR)/build/mingw; \
+	$(XVFB) sh -c 'wineserver -p && wineboot -i && { ctest --preset mingw-wine -j $(JOBS) \
+	--repeat until-pass:3 && flock /tmp/tessaro-card.lock build/dev/tests/tests_shell_wine; \
+	s=$$?; wineserver -k; exit $$s; }'
 
 # The parsers of outside input under libFuzzer, ASan and UBSan: FUZZ_RUNS inputs each, or
 # FUZZ_SECONDS each when that is set.

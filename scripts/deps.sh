@@ -7,7 +7,8 @@ set -euo pipefail
 run=(cmake make g++ qt6-base-dev qt6-qpa-plugins libgl-dev libcurl4-openssl-dev
      nlohmann-json3-dev libxcb1-dev ca-certificates fonts-dejavu-core icoutils)
 test=("${run[@]}" libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3 openssl xdotool x11-utils)
-windows=(cmake make googletest g++-mingw-w64-x86-64 wine64 wine)
+# Windows: the host Qt gives the cross build its moc and rcc; dpkg-dev unpacks source packages.
+windows=("${test[@]}" googletest g++-mingw-w64-x86-64 wine64 wine dpkg-dev ninja-build xz-utils)
 # dpkg-dev and file: CPack asks dpkg-shlibdeps for the dependencies.
 package=("${run[@]}" dpkg-dev file)
 test_package=("${package[@]}" lintian desktop-file-utils xvfb xauth xdotool x11-utils)
