@@ -163,14 +163,22 @@ QRectF disponer(const Texto& t, QTextLayout& layout, const QPaintDevice* device)
     return QRectF(origen, caja);
 }
 
-void pintar(const Escena& escena, QPainter& p) {
-    p.save();
+void preparar(QPainter& p) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     // A whole coordinate names a pixel's centre, so 1-pixel lines and edges fall on pixels.
     p.translate(0.5, 0.5);
+}
+
+void pintar_item(QPainter& p, const Item& item) {
+    std::visit([&p](const auto& it) { pintar_item(p, it); }, item);
+}
+
+void pintar(const Escena& escena, QPainter& p) {
+    p.save();
+    preparar(p);
     for (const Item& item : escena.items())
-        std::visit([&p](const auto& it) { pintar_item(p, it); }, item);
+        pintar_item(p, item);
     p.restore();
 }
 

@@ -24,7 +24,11 @@ QPainterPath trazado(const Poligono& p);
 // the block's box, placed by the anchor. Each line is as tall as the font's line height.
 QRectF disponer(const Texto& t, QTextLayout& layout, const QPaintDevice* device);
 
-// Paints the items in list order, antialiased. Points name pixel centres.
+// Sets `p` up as every item is painted: antialiased, a whole coordinate on a pixel's centre.
+void preparar(QPainter& p);
+void pintar_item(QPainter& p, const Item& item);
+
+// Paints the items in list order.
 void pintar(const Escena& escena, QPainter& p);
 
 // The scene painted at full resolution into a transparent image of ANCHO by escena.alto

@@ -144,7 +144,7 @@ void WidgetUso::renovar() {
 
 void WidgetUso::redibujar() {
     tessaro::redibujar(canvas->escena(), estado, {f_ui, f_mono});
-    canvas->update();
+    canvas->mostrar();
 }
 
 void WidgetUso::ajustar_alto(int n_barras) {
