@@ -1,8 +1,8 @@
 #pragma once
 
 #include "render/escena.h"
+#include "render/pintar.h"
 
-#include <QRect>
 #include <QRegion>
 #include <vector>
 
@@ -11,13 +11,11 @@ class QPaintDevice;
 
 namespace tessaro {
 
-// Every whole pixel that painting `item` on `device` may touch, antialiasing included.
-QRect caja(const Item& item, const QPaintDevice* device);
-
 // Clears `zona` to transparent, for a canvas whose window has no background of its own.
 void limpiar(QPainter& p, const QRegion& zona);
 
-// The list painted last, with each item's box, so that a new list repaints only what changed.
+// The list painted last, each item made ready to paint, so that a new list repaints only what
+// changed and prepares only the items that are new.
 class Repintado {
 public:
     // Takes `nueva` as the list to paint and gives the pixels that differ from the list taken
@@ -29,7 +27,7 @@ public:
 
 private:
     std::vector<Item> items_;
-    std::vector<QRect> cajas_;
+    std::vector<Preparado> preparados_;
 };
 
 } // namespace tessaro

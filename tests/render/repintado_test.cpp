@@ -166,12 +166,13 @@ TEST(Repintado, AnIdleSecondTouchesOnlyTheCountdown) {
 // The first painted pixel outside the item's box, as "(x, y)" in device pixels, if any.
 std::string fuera_de_su_caja(const Item& item, double dpr) {
     QImage img = lienzo(dpr);
+    const Preparado preparado = preparar(item, &img);
     {
         QPainter p(&img);
-        preparar(p);
-        pintar_item(p, item);
+        ajustar(p);
+        pintar(p, preparado);
     }
-    const QRect dentro = caja(item, &img);
+    const QRect dentro = preparado.caja;
     for (int y = 0; y < img.height(); ++y) {
         const auto* fila = reinterpret_cast<const QRgb*>(img.constScanLine(y));
         for (int x = 0; x < img.width(); ++x)
