@@ -23,6 +23,7 @@ protected:
 private:
     Escena escena_;
     Repintado repintado_;
+    bool por_tomar_ = false;
 };
 
 } // namespace tessaro

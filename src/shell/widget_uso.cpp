@@ -53,6 +53,11 @@ WidgetUso::WidgetUso(Servicios servicios)
     _crear_lienzo();
     _crear_controles();
     ciclo.arrancar();
+    // A card that is not on screen paints nothing: its first query starts at once.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible())
+            _tras_primer_cuadro();
+    });
 }
 
 WidgetUso::~WidgetUso() {
@@ -79,6 +84,7 @@ void WidgetUso::_elegir_fuentes() {
 
 void WidgetUso::_crear_lienzo() {
     canvas = new Lienzo(this);
+    canvas->installEventFilter(this);
     canvas->resize(size());
     canvas->escena().alto = height();
     if (esquinas_ != Esquinas::translucidas) {
@@ -128,6 +134,10 @@ void WidgetUso::_colocar(QWidget* control, int x, int y) {
 }
 
 void WidgetUso::consultar() {
+    if (!primer_cuadro_) {
+        consulta_en_espera_ = true;
+        return;
+    }
     en_segundo_plano<Resultado>(
         buzon_, servicios_.consultar,
         [this](Resultado r) { ciclo._on_datos(std::move(r), hora_local()); },
@@ -174,6 +184,24 @@ void WidgetUso::_toggle_pin() {
     else
         lower();
     pintar(btn_pin, aspecto_pin(estado.encima));
+}
+
+bool WidgetUso::eventFilter(QObject* objeto, QEvent* e) {
+    // Queued behind the paint, so that the frame is on screen first.
+    if (objeto == canvas && e->type() == QEvent::Paint)
+        QTimer::singleShot(0, this, &WidgetUso::_tras_primer_cuadro);
+    return QWidget::eventFilter(objeto, e);
+}
+
+void WidgetUso::_tras_primer_cuadro() {
+    if (primer_cuadro_)
+        return;
+    primer_cuadro_ = true;
+    canvas->removeEventFilter(this);
+    if (consulta_en_espera_) {
+        consulta_en_espera_ = false;
+        consultar();
+    }
 }
 
 void WidgetUso::mousePressEvent(QMouseEvent* e) {
