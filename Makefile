@@ -32,11 +32,11 @@ test-windows:
 	{ ctest --preset mingw-wine -j $(JOBS) --repeat until-pass:3; s=$$?; wineserver -k; exit $$s; }
 
 bench:
-	bash scripts/deps.sh test
+	bash scripts/deps.sh bench
 	cmake --preset bench
 	cmake --build --preset bench -j $(JOBS)
 	$(XVFB) ./build/bench/bench/tessaro_bench
-	$(XVFB) bash scripts/medir.sh build/bench/tessaro 30
+	$(XVFB) bash scripts/medir.sh build/bench 5
 
 # The README's picture of the card, drawn by the card's own code.
 picture: build

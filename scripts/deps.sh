@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a goal needs, only those that are missing.
-# Usage: scripts/deps.sh run|test|windows
+# Usage: scripts/deps.sh run|test|bench|windows
 set -euo pipefail
 
 run=(cmake make g++ qt6-base-dev qt6-qpa-plugins libgl-dev libcurl4-openssl-dev
      nlohmann-json3-dev libxcb1-dev ca-certificates fonts-dejavu-core)
 test=("${run[@]}" libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3 openssl xdotool x11-utils)
+bench=("${test[@]}" libxcb-damage0-dev pkg-config)
 windows=(cmake make googletest g++-mingw-w64-x86-64 wine64 wine)
 
 case "${1:-}" in
 run) wanted=("${run[@]}") ;;
 test) wanted=("${test[@]}") ;;
+bench) wanted=("${bench[@]}") ;;
 windows) wanted=("${windows[@]}") ;;
-*) echo "usage: $0 run|test|windows" >&2; exit 2 ;;
+*) echo "usage: $0 run|test|bench|windows" >&2; exit 2 ;;
 esac
 
 missing=()

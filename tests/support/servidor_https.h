@@ -107,6 +107,8 @@ struct OpcionesServidor {
     std::string cuerpo;
     double demora = 0;                    // seconds before answering
     std::string certificado = "servidor"; // or "otro_nombre", "no_confiable"
+    int mantener = 0; // requests served on one connection before it is closed unannounced;
+                      // 0: every answer closes its connection
 };
 
 class ServidorHttps {
@@ -121,7 +123,8 @@ public:
                        certs.ruta(o.certificado + ".pem"), "--key",
                        certs.ruta(o.certificado + ".key"), "--mode", o.modo, "--status",
                        std::to_string(o.estado), "--body-file", ruta("cuerpo"), "--delay",
-                       std::to_string(o.demora), "--log", ruta("peticiones")},
+                       std::to_string(o.demora), "--keep-alive", std::to_string(o.mantener),
+                       "--log", ruta("peticiones")},
                       tubo[1]);
         close(tubo[1]);
         puerto_ = leer_puerto(tubo[0]);
@@ -141,7 +144,8 @@ public:
     }
     static std::string ca() { return Certificados::comunes().ruta("ca.pem"); }
 
-    // Every request received so far: {"method", "path", "headers": [[name, value], ...]}.
+    // Every request received so far: {"method", "path", "headers": [[name, value], ...],
+    // "connection": the TLS handshakes so far, "resumed": whether this one resumed a session}.
     std::vector<nlohmann::json> peticiones() const {
         std::vector<nlohmann::json> lista;
         std::ifstream registro(carpeta_.ruta() / "peticiones");
