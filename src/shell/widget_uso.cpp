@@ -1,5 +1,6 @@
 #include "shell/widget_uso.h"
 
+#include "platform/plataforma.h"
 #include "render/lienzo.h"
 #include "render/pintar.h"
 #include "render/tarjeta.h"
@@ -140,7 +141,11 @@ void WidgetUso::consultar() {
     }
     en_segundo_plano<Resultado>(
         buzon_, servicios_.consultar,
-        [this](Resultado r) { ciclo._on_datos(std::move(r), hora_local()); },
+        [this](Resultado r) {
+            ciclo._on_datos(std::move(r), hora_local());
+            // What the query allocated is freed by now; without this the heap keeps it.
+            plataforma::devolver_memoria();
+        },
         [](const char* por_que) {
             return Resultado(RegistroError{Fallo::interno, por_que});
         });
