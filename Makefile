@@ -5,7 +5,7 @@ XVFB = xvfb-run -a -s "-screen 0 1920x1080x24"
 # prompts for components that the tests never use.
 WINE_ENV = WINEPREFIX=$(CURDIR)/build/mingw/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
-.PHONY: run test test-windows build bench picture format
+.PHONY: run test test-windows package test-package build bench picture format
 
 build:
 	bash scripts/deps.sh run
@@ -30,6 +30,20 @@ test-windows:
 	cmake --build --preset mingw-wine -j $(JOBS)
 	mkdir -p build/mingw/wine; export $(WINE_ENV); wineserver -p && wineboot -i && \
 	{ ctest --preset mingw-wine -j $(JOBS) --repeat until-pass:3; s=$$?; wineserver -k; exit $$s; }
+
+# The Debian package, from a Release build of its own; older packages are cleared first so
+# that the folder holds the one just made.
+package:
+	bash scripts/deps.sh package
+	cmake --preset package
+	cmake --build --preset package -j $(JOBS)
+	rm -f build/package/*.deb
+	cpack --preset package
+
+# Installs the package on this machine, starts the card from it and removes it again.
+test-package: package
+	bash scripts/deps.sh test-package
+	$(XVFB) bash tests/paquete/paquete_test.sh build/package/*.deb
 
 bench:
 	bash scripts/deps.sh bench

@@ -1,20 +1,26 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a goal needs, only those that are missing.
-# Usage: scripts/deps.sh run|test|bench|windows
+# Usage: scripts/deps.sh run|test|bench|windows|package|test-package
 set -euo pipefail
 
+# icoutils: the desktop icons are taken from the .ico at build time.
 run=(cmake make g++ qt6-base-dev qt6-qpa-plugins libgl-dev libcurl4-openssl-dev
-     nlohmann-json3-dev libxcb1-dev ca-certificates fonts-dejavu-core)
+     nlohmann-json3-dev libxcb1-dev ca-certificates fonts-dejavu-core icoutils)
 test=("${run[@]}" libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3 openssl xdotool x11-utils)
 bench=("${test[@]}" libxcb-damage0-dev pkg-config)
 windows=(cmake make googletest g++-mingw-w64-x86-64 wine64 wine)
+# dpkg-dev and file: CPack asks dpkg-shlibdeps for the dependencies.
+package=("${run[@]}" dpkg-dev file)
+test_package=("${package[@]}" lintian desktop-file-utils xvfb xauth xdotool x11-utils)
 
 case "${1:-}" in
 run) wanted=("${run[@]}") ;;
 test) wanted=("${test[@]}") ;;
 bench) wanted=("${bench[@]}") ;;
 windows) wanted=("${windows[@]}") ;;
-*) echo "usage: $0 run|test|bench|windows" >&2; exit 2 ;;
+package) wanted=("${package[@]}") ;;
+test-package) wanted=("${test_package[@]}") ;;
+*) echo "usage: $0 run|test|bench|windows|package|test-package" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -25,6 +25,13 @@ int espera_tras_fallos(std::uint64_t fallos) {
     return static_cast<int>(std::min<std::uint64_t>(s, TOPE_ESPERA));
 }
 
+int espera_tras(const RegistroError& fallo, std::uint64_t fallos) {
+    const int base = espera_tras_fallos(fallos);
+    if (fallo.tipo != Fallo::limite || !fallo.reintentar)
+        return base;
+    return static_cast<int>(std::clamp<long>(*fallo.reintentar, base, TOPE_REINTENTO));
+}
+
 Aspecto aspecto_token(const Estado& estado) {
     if (estado.renovando)
         return {std::string(textos::TOKEN_RENOVANDO), AMBAR, NAVY};
@@ -64,7 +71,7 @@ void Ciclo::_on_datos(Resultado resultado, Hora ahora) {
 bool Ciclo::_aplicar_fallo(const RegistroError& fallo) {
     estado.error = mensaje(fallo);
     ++estado.fallos;
-    estado.segundos_para_refrescar = espera_tras_fallos(estado.fallos);
+    estado.segundos_para_refrescar = espera_tras(fallo, estado.fallos);
     estado.error_token = fallo.tipo == Fallo::token_vencido;
     if (!estado.error_token || estado.renovando || estado.auto_intentos >= MAX_AUTO_RENOVACIONES)
         return false;

@@ -14,11 +14,14 @@
 namespace tessaro {
 
 inline constexpr int TOPE_ESPERA = 300;
+inline constexpr int TOPE_REINTENTO = 3600; // the longest wait a rate limit may ask for
 inline constexpr int MAX_AUTO_RENOVACIONES = 2;
 inline constexpr std::chrono::milliseconds PASO{1000};
 
 // Seconds to wait after `fallos` failures in a row: doubling from REFRESH_SEGUNDOS, capped.
 int espera_tras_fallos(std::uint64_t fallos);
+// The wait after this failure: the back-off, or longer when the service asks for it.
+int espera_tras(const RegistroError& fallo, std::uint64_t fallos);
 
 // Text and colours of the TOKEN button.
 struct Aspecto {

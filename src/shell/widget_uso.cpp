@@ -4,9 +4,11 @@
 #include "render/lienzo.h"
 #include "render/pintar.h"
 #include "render/tarjeta.h"
+#include "shell/pantallas.h"
 
 #include <QCoreApplication>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QTime>
@@ -49,10 +51,10 @@ WidgetUso::WidgetUso(Servicios servicios)
     _dar_forma();
     _elegir_fuentes();
     resize(ANCHO, ALTO_INICIAL);
-    const QRect pantalla = screen()->geometry();
-    move(pantalla.x() + pantalla.width() - ANCHO - 24, pantalla.y() + 24);
+    move(posicion_inicial(screen()->geometry()));
     _crear_lienzo();
     _crear_controles();
+    _vigilar_pantallas();
     ciclo.arrancar();
     // A card that is not on screen paints nothing: its first query starts at once.
     QTimer::singleShot(0, this, [this] {
@@ -175,6 +177,30 @@ void WidgetUso::pintar_token(const Aspecto& aspecto) {
 void WidgetUso::programar_tick(std::chrono::milliseconds espera) {
     if (servicios_.reloj)
         reloj_.start(espera);
+}
+
+void WidgetUso::_vigilar_pantallas() {
+    auto vigilar = [this](QScreen* s) {
+        connect(s, &QScreen::geometryChanged, this, &WidgetUso::_volver_si_perdida);
+    };
+    for (QScreen* s : QGuiApplication::screens())
+        vigilar(s);
+    connect(qGuiApp, &QGuiApplication::screenAdded, this, [this, vigilar](QScreen* s) {
+        vigilar(s);
+        _volver_si_perdida();
+    });
+    // Queued: while the signal runs the screen that goes is still listed.
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, &WidgetUso::_volver_si_perdida,
+            Qt::QueuedConnection);
+}
+
+void WidgetUso::_volver_si_perdida() {
+    QList<QRect> pantallas;
+    for (const QScreen* s : QGuiApplication::screens())
+        pantallas.append(s->geometry());
+    QScreen* principal = QGuiApplication::primaryScreen();
+    if (principal && !a_la_vista(area_de_titulo(pos()), pantallas))
+        move(posicion_inicial(principal->geometry()));
 }
 
 void WidgetUso::_toggle_pin() {

@@ -33,6 +33,8 @@ public:
     ~WidgetUso() override;
 
     void _toggle_pin();
+    // Back to the start position when the screens change and none shows the title area.
+    void _volver_si_perdida();
 
     Ciclo ciclo{*this};
     Estado& estado = ciclo.estado;
@@ -68,6 +70,7 @@ private:
     void _elegir_fuentes();
     void _crear_lienzo();
     void _crear_controles();
+    void _vigilar_pantallas();
     Etiqueta* _mini_boton(std::string_view glifo, int x, Color color_hover);
     Etiqueta* _boton(std::string_view texto, int x, Color fondo, Color letra);
     void _colocar(QWidget* control, int x, int y);

@@ -10,12 +10,21 @@ namespace {
 
 using nlohmann::json;
 
-RegistroError por_estado(long estado) {
-    if (estado == 401)
-        return {Fallo::token_vencido, "", estado};
-    if (estado == 429)
-        return {Fallo::limite, "", estado};
-    return {Fallo::http, "", estado};
+// Past the expiry that the credentials file stores for the token.
+bool caducado(const Token& token) {
+    using namespace std::chrono;
+    const double ahora =
+        duration<double, std::milli>(system_clock::now().time_since_epoch()).count();
+    return token.vence_ms && *token.vence_ms <= ahora;
+}
+
+// The service answers an expired token with 429 too; the stored expiry tells them apart.
+RegistroError por_estado(const Respuesta& r, const Token& token) {
+    if (r.estado == 401 || (r.estado == 429 && caducado(token)))
+        return {Fallo::token_vencido, "", r.estado};
+    if (r.estado == 429)
+        return {Fallo::limite, "", r.estado, r.reintentar};
+    return {Fallo::http, "", r.estado};
 }
 
 // What is wrong with a usage document's shape, if anything; the card reads only these parts.
@@ -64,17 +73,20 @@ Resultado consultar_uso(const OpcionesConsulta& opciones) {
         return RegistroError{Fallo::credenciales, f->descripcion};
     if (std::holds_alternative<SinToken>(lectura))
         return RegistroError{Fallo::sin_token};
-    const std::string& token = std::get<std::string>(lectura);
-    if (rompe_cabecera(token))
+    const Token& token = std::get<Token>(lectura);
+    if (rompe_cabecera(token.valor))
         return RegistroError{Fallo::credenciales, "Credentials: token holds CR, LF or NUL"};
+    // Sent, it would only be refused, and not always as expired.
+    if (caducado(token))
+        return RegistroError{Fallo::token_vencido, "Token past its stored expiry"};
     const Respuesta r =
         pedir_https(opciones.url,
-                    {"Authorization: Bearer " + token, "anthropic-beta: oauth-2025-04-20",
+                    {"Authorization: Bearer " + token.valor, "anthropic-beta: oauth-2025-04-20",
                      "User-Agent: claude-code/2.0.0", "Content-Type: application/json"},
                     opciones.ca_file, opciones.espera);
     // An answer with a failure status gives its status row, whatever broke after it.
     if (r.estado != 0 && (r.estado < 200 || r.estado > 299))
-        return por_estado(r.estado);
+        return por_estado(r, token);
     if (r.sin_conexion)
         return RegistroError{Fallo::sin_conexion, r.fallo.value_or("")};
     if (r.fallo)

@@ -71,8 +71,16 @@ std::variant<json, FalloLectura> documento(const std::string& texto) {
     return std::move(std::get<json>(doc));
 }
 
-// The first member of the lookup order that is not empty, or a null when none.
-std::variant<json, FalloLectura> ganador(const json& doc) {
+// The stored expiry goes with the nested token only.
+std::optional<double> vencimiento(const json& oauth) {
+    const auto it = oauth.find("expiresAt");
+    if (it == oauth.end() || !it->is_number())
+        return std::nullopt;
+    return it->get<double>();
+}
+
+// The first member of the lookup order that is not empty, or no token when none.
+std::variant<SinToken, Token, FalloLectura> ganador(const json& doc) {
     if (!doc.is_object())
         return fallo(std::string("top level is ") + doc.type_name());
     const auto oauth = doc.find("claudeAiOauth");
@@ -87,9 +95,10 @@ std::variant<json, FalloLectura> ganador(const json& doc) {
             continue;
         if (!it->is_string())
             return fallo(std::string(nombre) + " is " + it->type_name());
-        return *it;
+        return Token{it->get<std::string>(),
+                     donde == &anidado ? vencimiento(anidado) : std::nullopt};
     }
-    return json();
+    return SinToken{};
 }
 
 } // namespace
@@ -105,11 +114,8 @@ LecturaToken leer_token(const std::string& ruta) {
     auto doc = documento(std::get<Contenido>(archivo).texto);
     if (auto* f = std::get_if<FalloLectura>(&doc))
         return *f;
-    auto valor = ganador(std::get<json>(doc));
-    if (auto* f = std::get_if<FalloLectura>(&valor))
-        return *f;
-    const json& token = std::get<json>(valor);
-    return token.is_string() ? LecturaToken(token.get<std::string>()) : SinToken{};
+    return std::visit([](auto&& v) { return LecturaToken(std::move(v)); },
+                      ganador(std::get<json>(doc)));
 }
 
 } // namespace tessaro

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -12,7 +14,12 @@ struct SinToken {};
 struct FalloLectura {
     std::string descripcion;
 };
-using LecturaToken = std::variant<SinToken, std::string, FalloLectura>;
+struct Token {
+    std::string valor;
+    // When the token stops being valid, in milliseconds since the epoch, if the file says.
+    std::optional<double> vence_ms;
+};
+using LecturaToken = std::variant<SinToken, Token, FalloLectura>;
 
 // The access token, no token, or a failure with its own description.
 LecturaToken leer_token(const std::string& ruta = CRED_PATH);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -22,8 +23,9 @@ enum class Fallo {
 // The error record of a fetch result: the kind, with its detail.
 struct RegistroError {
     Fallo tipo = Fallo::interno;
-    std::string detalle; // the failure's own description, in a few words
-    long estado = 0;     // the answer's status, for `http`
+    std::string detalle;            // the failure's own description, in a few words
+    long estado = 0;                // the answer's status
+    std::optional<long> reintentar; // seconds the service asks to wait, for `limite`
 
     friend bool operator==(const RegistroError&, const RegistroError&) = default;
 };

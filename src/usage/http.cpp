@@ -1,5 +1,8 @@
 #include "usage/http.h"
 
+#include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <curl/curl.h>
 #include <memory>
 #include <mutex>
@@ -14,6 +17,7 @@ struct Transferencia {
     std::string cuerpo;
     std::chrono::milliseconds espera;
     bool enviando = false;
+    std::optional<long> reintentar;
     Espera::time_point ultimo_dato = Espera::now();
 };
 
@@ -24,8 +28,30 @@ size_t al_recibir(char* datos, size_t, size_t largo, void* t) {
     return largo;
 }
 
-size_t al_recibir_cabecera(char*, size_t, size_t largo, void* t) {
-    static_cast<Transferencia*>(t)->ultimo_dato = Espera::now();
+// "Retry-After: 150"; the form with a date is not used for rate limits, and is ignored.
+std::optional<long> reintentar(std::string_view linea) {
+    constexpr std::string_view nombre = "retry-after:";
+    if (linea.size() < nombre.size() ||
+        !std::equal(nombre.begin(), nombre.end(), linea.begin(), [](char a, char b) {
+            return a == std::tolower(static_cast<unsigned char>(b));
+        }))
+        return std::nullopt;
+    linea.remove_prefix(nombre.size());
+    while (!linea.empty() && (linea.front() == ' ' || linea.front() == '\t'))
+        linea.remove_prefix(1);
+    long segundos = 0;
+    const auto [fin, error] = std::from_chars(linea.data(), linea.data() + linea.size(), segundos);
+    const std::string_view resto(fin, linea.data() + linea.size() - fin);
+    if (error != std::errc() || segundos < 0 || resto.find_first_not_of(" \t\r\n") != resto.npos)
+        return std::nullopt;
+    return segundos;
+}
+
+size_t al_recibir_cabecera(char* datos, size_t, size_t largo, void* t) {
+    auto& transferencia = *static_cast<Transferencia*>(t);
+    transferencia.ultimo_dato = Espera::now();
+    if (const auto s = reintentar(std::string_view(datos, largo)))
+        transferencia.reintentar = s;
     return largo;
 }
 
@@ -128,7 +154,7 @@ Respuesta pedir_https(const std::string& url, const std::vector<std::string>& ca
     preparar(sesion.curl(), url, ca_file, t);
     sesion.cabeceras(cabeceras);
     const CURLcode codigo = curl_easy_perform(sesion.curl());
-    Respuesta r{.cuerpo = std::move(t.cuerpo)};
+    Respuesta r{.cuerpo = std::move(t.cuerpo), .reintentar = t.reintentar};
     curl_easy_getinfo(sesion.curl(), CURLINFO_RESPONSE_CODE, &r.estado);
     curl_off_t antes_de_enviar = 0;
     curl_easy_getinfo(sesion.curl(), CURLINFO_PRETRANSFER_TIME_T, &antes_de_enviar);

@@ -13,6 +13,7 @@ struct Respuesta {
     std::string cuerpo;
     std::optional<std::string> fallo; // a short description of what broke
     bool sin_conexion = false;        // it broke before the request went out
+    std::optional<long> reintentar;   // the Retry-After header, in seconds, when it has them
 };
 
 // One GET with certificate and host-name checks (against `ca_file` alone when it is set).

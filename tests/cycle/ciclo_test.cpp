@@ -427,6 +427,38 @@ TEST(Espera, TrasFallosSeguidos) {
         EXPECT_EQ(espera_tras_fallos(fallos), segundos) << fallos;
 }
 
+TEST(Espera, UnLimiteConReintentoEsperaLoQuePide) {
+    struct Caso {
+        RegistroError fallo;
+        std::uint64_t fallos;
+        int segundos;
+    };
+    const Caso casos[] = {
+        {{Fallo::limite, "", 429, 150}, 1, 150},
+        {{Fallo::limite, "", 429, 30}, 1, 120}, // never shorter than the back-off
+        {{Fallo::limite, "", 429, 30}, 3, 300},
+        {{Fallo::limite, "", 429, 86400}, 1, 3600}, // at most an hour
+        {{Fallo::limite, "", 429, std::nullopt}, 2, 240},
+        {{Fallo::http, "", 503, 150}, 1, 120}, // only a rate limit asks
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(espera_tras(c.fallo, c.fallos), c.segundos)
+            << c.fallo.reintentar.value_or(-1) << " after " << c.fallos;
+}
+
+TEST_F(Secuencia, TrasUnLimiteConReintentoLaCuentaMuestraLaEsperaYSeConsultaAlFinal) {
+    c.arrancar();
+    responder(RegistroError{Fallo::limite, "", 429, 150});
+    EXPECT_EQ(e.segundos_para_refrescar, 150);
+    EXPECT_EQ(e.error, textos::RATE_LIMIT);
+    r.sacar();
+    for (int i = 0; i < 149; ++i)
+        c.tick();
+    EXPECT_FALSE(e.cargando);
+    c.tick();
+    EXPECT_TRUE(e.cargando);
+}
+
 TEST(BotonToken, ElPrimerAspectoQueCumpleDecide) {
     struct Fila {
         bool renovando, error_token;

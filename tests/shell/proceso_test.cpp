@@ -79,6 +79,34 @@ TEST(Proceso, UnaRenovacionEnCursoNoRetieneElPuerto) {
         kill(claude, SIGKILL);
 }
 
+// The service answers an expired token with 429; the card reads the stored expiry instead,
+// renews once, and the renewed token gets the figures.
+TEST(Proceso, UnTokenCaducadoSeRenuevaSinPreguntarAlServicio) {
+    prueba::ServidorHttps servidor({.estado = 200, .cuerpo = R"({"five_hour":{"utilization":5}})"});
+    Entorno entorno;
+    entorno.casa.escribir(".claude/.credentials.json",
+                          R"({"claudeAiOauth": {"accessToken": "viejo", "expiresAt": 1000}})");
+    entorno.casa.escribir("bin/claude", R"(#!/bin/sh
+echo x >> "$HOME/renovaciones"
+printf '{"claudeAiOauth": {"accessToken": "nuevo"}}' > "$HOME/.claude/.credentials.json"
+)");
+    std::filesystem::permissions(entorno.casa.ruta() / "bin/claude",
+                                 std::filesystem::perms::owner_all);
+    Copia copia(entorno, TESSARO_PRUEBA,
+                {QString::fromStdString(servidor.url()), QString::fromStdString(servidor.ca())});
+    const QString ventana = esperar_tarjeta();
+    ASSERT_FALSE(ventana.isEmpty());
+    ASSERT_TRUE(esperar([&] { return !servidor.peticiones().empty(); }, std::chrono::seconds(10)));
+    dejar_correr();
+    const auto peticiones = servidor.peticiones();
+    ASSERT_EQ(peticiones.size(), 1u) << "the expired token is never sent";
+    EXPECT_NE(peticiones[0]["headers"].dump().find("Bearer nuevo"), std::string::npos);
+    std::ifstream renovaciones(entorno.casa.ruta() / "renovaciones");
+    EXPECT_EQ(std::count(std::istreambuf_iterator<char>(renovaciones), {}, 'x'), 1);
+    pulsar_escape(ventana);
+    EXPECT_EQ(copia.fin(), 0);
+}
+
 TEST(Proceso, CerrarConUnaConsultaAtascadaTerminaEnSeguida) {
     prueba::ServidorHttps servidor({.modo = "stall-after-request"});
     Entorno entorno;

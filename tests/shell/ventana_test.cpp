@@ -148,6 +148,26 @@ TEST(Ventana, ArrastrarEsExactoConMovimientosRapidos) {
         << v.root.pos().x() << "," << v.root.pos().y();
 }
 
+TEST(Ventana, ArrastrarNoTieneLimitePeroUnCambioDePantallasDevuelveLaTarjeta) {
+    Ventana v;
+    QTest::mousePress(v.ventana(), Qt::LeftButton, {}, QPoint(50, 20));
+    QTest::mouseMove(v.ventana(), QPoint(50 + 1000, 20 - 500));
+    ASSERT_TRUE(esperar([&] { return v.root.pos() == QPoint(2536, -476); }))
+        << v.root.pos().x() << "," << v.root.pos().y();
+    // The pointer now rests over the point it pressed.
+    QTest::mouseRelease(v.ventana(), Qt::LeftButton, {}, QPoint(50, 20));
+    dejar_correr();
+    EXPECT_EQ(v.root.pos(), QPoint(2536, -476)) << "a drag is not kept on the screen";
+    // What a change of the screens runs; the title area is off every screen.
+    v.w->_volver_si_perdida();
+    EXPECT_TRUE(esperar([&] { return v.root.pos() == QPoint(1536, 24); }));
+    // Partly on the screen: it stays.
+    v.root.move(1900, 1050);
+    v.w->_volver_si_perdida();
+    dejar_correr();
+    EXPECT_EQ(v.root.pos(), QPoint(1900, 1050));
+}
+
 TEST(Ventana, PulsarUnControlNoArrastra) {
     for (const Control& c : CONTROLES) {
         if (c.boton == &WidgetUso::btn_cerrar)

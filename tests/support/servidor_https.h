@@ -107,6 +107,7 @@ struct OpcionesServidor {
     std::string cuerpo;
     double demora = 0;                    // seconds before answering
     std::string certificado = "servidor"; // or "otro_nombre", "no_confiable"
+    std::vector<std::string> cabeceras;   // more header lines for the answer
     int mantener = 0; // requests served on one connection before it is closed unannounced;
                       // 0: every answer closes its connection
 };
@@ -119,13 +120,16 @@ public:
         int tubo[2];
         if (pipe2(tubo, O_CLOEXEC) != 0)
             throw std::runtime_error("pipe");
-        pid_ = lanzar({"python3", "-I", "-S", SCRIPT_SERVIDOR, "--cert",
-                       certs.ruta(o.certificado + ".pem"), "--key",
-                       certs.ruta(o.certificado + ".key"), "--mode", o.modo, "--status",
-                       std::to_string(o.estado), "--body-file", ruta("cuerpo"), "--delay",
-                       std::to_string(o.demora), "--keep-alive", std::to_string(o.mantener),
-                       "--log", ruta("peticiones")},
-                      tubo[1]);
+        std::vector<std::string> args{"python3", "-I", "-S", SCRIPT_SERVIDOR, "--cert",
+                                      certs.ruta(o.certificado + ".pem"), "--key",
+                                      certs.ruta(o.certificado + ".key"), "--mode", o.modo,
+                                      "--status", std::to_string(o.estado), "--body-file",
+                                      ruta("cuerpo"), "--delay", std::to_string(o.demora),
+                                      "--keep-alive", std::to_string(o.mantener), "--log",
+                                      ruta("peticiones")};
+        for (const std::string& c : o.cabeceras)
+            args.insert(args.end(), {"--header", c});
+        pid_ = lanzar(args, tubo[1]);
         close(tubo[1]);
         puerto_ = leer_puerto(tubo[0]);
         close(tubo[0]);

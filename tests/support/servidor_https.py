@@ -15,7 +15,7 @@ of standard output as soon as the server listens:
 
     servidor_https.py --cert DIR/servidor.pem --key DIR/servidor.key \
         [--mode MODE] [--status 200] [--body TEXT | --body-file FILE] [--delay SECONDS] \
-        [--keep-alive N] [--log FILE] [--port 0]
+        [--keep-alive N] [--log FILE] [--port 0] [--header "Name: value" ...]
 
     MODE is one of
       normal               answer each request with --status and the body after --delay
@@ -163,6 +163,7 @@ class Manejador(socketserver.BaseRequestHandler):
         seguir = o.keep_alive > 0 and o.mode == "normal"
         conexion_http = "keep-alive" if seguir else "close"
         cabecera = f"HTTP/1.1 {o.status} {razon}\r\nConnection: {conexion_http}\r\n"
+        cabecera += "".join(h + "\r\n" for h in o.header)
         sin_cuerpo = o.status in (204, 304) or o.status < 200
         if not sin_cuerpo:
             cabecera += f"Content-Type: application/json\r\nContent-Length: {largo}\r\n"
@@ -207,6 +208,7 @@ class Servidor(socketserver.ThreadingTCPServer):
 def main():
     p = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     p.add_argument("--make-certs", metavar="DIR")
+    p.add_argument("--header", action="append", default=[])
     p.add_argument("--cert")
     p.add_argument("--key")
     p.add_argument("--mode", default="normal",

@@ -166,6 +166,74 @@ TEST_F(ConsultarUso, SendsExactlyTheFourHeaders) {
     }
 }
 
+// The service answers an expired token with 429; the expiry stored beside it tells.
+TEST_F(ConsultarUso, AStoredExpiryInThePastIsAnExpiredToken) {
+    using namespace std::chrono;
+    const auto ms = [](auto d) {
+        return duration_cast<milliseconds>((system_clock::now() + d).time_since_epoch()).count();
+    };
+    struct Caso {
+        const char* que;
+        json credenciales;
+        int estado;
+        bool enviado;
+        Fallo tipo;
+    };
+    const Caso casos[] = {
+        {"past: nothing sent",
+         {{"claudeAiOauth", {{"accessToken", TOKEN}, {"expiresAt", ms(-1s)}}}},
+         429,
+         false,
+         Fallo::token_vencido},
+        {"future: a real rate limit",
+         {{"claudeAiOauth", {{"accessToken", TOKEN}, {"expiresAt", ms(1h)}}}},
+         429,
+         true,
+         Fallo::limite},
+        {"no expiry: a real rate limit",
+         {{"claudeAiOauth", {{"accessToken", TOKEN}}}},
+         429,
+         true,
+         Fallo::limite},
+        {"top-level token: its expiry is not its own",
+         {{"claudeAiOauth", {{"expiresAt", ms(-1s)}}}, {"accessToken", TOKEN}},
+         429,
+         true,
+         Fallo::limite},
+        {"future, 401",
+         {{"claudeAiOauth", {{"accessToken", TOKEN}, {"expiresAt", ms(1h)}}}},
+         401,
+         true,
+         Fallo::token_vencido},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        carpeta.escribir(".claude/.credentials.json", c.credenciales.dump());
+        prueba::ServidorHttps servidor({.estado = c.estado, .cuerpo = R"({"type":"error"})"});
+        const RegistroError e = error_de(consultar(servidor.url()));
+        EXPECT_EQ(e.tipo, c.tipo);
+        EXPECT_EQ(mensaje(e),
+                  c.tipo == Fallo::token_vencido ? textos::TOKEN_VENCIDO : textos::RATE_LIMIT);
+        EXPECT_EQ(servidor.peticiones().size(), c.enviado ? 1u : 0u);
+    }
+}
+
+TEST_F(ConsultarUso, ARateLimitCarriesTheWaitItAsksFor) {
+    const std::pair<const char*, std::optional<long>> casos[] = {
+        {"Retry-After: 150", 150},
+        {"retry-after:7", 7},
+        {"Retry-After: Wed, 21 Oct 2026 07:28:00 GMT", std::nullopt},
+        {"Retry-After: -5", std::nullopt},
+        {"X-Retry-After: 150", std::nullopt},
+    };
+    for (const auto& [cabecera, segundos] : casos) {
+        prueba::ServidorHttps servidor({.estado = 429, .cabeceras = {cabecera}});
+        const RegistroError e = error_de(consultar(servidor.url()));
+        EXPECT_EQ(e.tipo, Fallo::limite) << cabecera;
+        EXPECT_EQ(e.reintentar, segundos) << cabecera;
+    }
+}
+
 TEST_F(ConsultarUso, TheFileIsReadAgainAtEveryQuery) {
     prueba::ServidorHttps servidor({.cuerpo = "{}"});
     consultar(servidor.url());

@@ -20,6 +20,7 @@ struct CasoArchivo {
     // A token, "" for no token, or a failure whose description holds `falla_con`.
     std::string token;
     std::string falla_con;
+    std::optional<double> vence_ms; // the stored expiry that goes with the token
 };
 
 void PrintTo(const CasoArchivo& caso, std::ostream* os) {
@@ -43,8 +44,9 @@ TEST_P(LeerToken, FollowsTheLookupOrder) {
     } else if (caso.token.empty()) {
         EXPECT_TRUE(std::holds_alternative<SinToken>(lectura));
     } else {
-        ASSERT_TRUE(std::holds_alternative<std::string>(lectura));
-        EXPECT_EQ(std::get<std::string>(lectura), caso.token);
+        ASSERT_TRUE(std::holds_alternative<Token>(lectura));
+        EXPECT_EQ(std::get<Token>(lectura).valor, caso.token);
+        EXPECT_EQ(std::get<Token>(lectura).vence_ms, caso.vence_ms);
     }
 }
 
@@ -58,6 +60,13 @@ INSTANTIATE_TEST_SUITE_P(
                     R"({"claudeAiOauth":{"accessToken":""},"accessToken":"B"})", "B"},
         CasoArchivo{"TopBeforeSnakeCase", R"({"access_token":"C","accessToken":"B"})", "B"},
         CasoArchivo{"OnlySnakeCase", R"({"access_token":"C"})", "C"},
+        CasoArchivo{"NestedWithExpiry",
+                    R"({"claudeAiOauth":{"accessToken":"A","expiresAt":1767225600000}})", "A", "",
+                    1767225600000.0},
+        CasoArchivo{"ExpiryNotANumber",
+                    R"({"claudeAiOauth":{"accessToken":"A","expiresAt":"1767225600000"}})", "A"},
+        CasoArchivo{"ExpiryOnlyWithTheNestedToken",
+                    R"({"claudeAiOauth":{"accessToken":"","expiresAt":5},"accessToken":"B"})", "B"},
         CasoArchivo{"EmptyValuesSkipped",
                     R"({"claudeAiOauth":{"accessToken":false},"accessToken":0,"access_token":"C"})",
                     "C"},
@@ -127,7 +136,7 @@ TEST_F(LeerToken, NonAsciiFolderNames) {
     const auto ruta =
         carpeta.escribir(fs::path(u8"Jos\u00e9 \u5c71\u7530") / ".claude" / ".credentials.json",
                          R"({"accessToken":"B"})");
-    EXPECT_EQ(std::get<std::string>(leer_token(texto_utf8(ruta))), "B");
+    EXPECT_EQ(std::get<Token>(leer_token(texto_utf8(ruta))).valor, "B");
 }
 
 TEST(CredPath, SitsInTheHomeFolder) {

@@ -1,0 +1,29 @@
+#include "shell/pantallas.h"
+
+#include "theme.h"
+
+#include <algorithm>
+
+namespace tessaro {
+
+namespace {
+
+constexpr int MARGEN = 24;
+constexpr int ALTO_TITULO = 52; // down to the header's separator line
+
+} // namespace
+
+QPoint posicion_inicial(const QRect& pantalla) {
+    return {pantalla.x() + pantalla.width() - ANCHO - MARGEN, pantalla.y() + MARGEN};
+}
+
+QRect area_de_titulo(QPoint esquina) {
+    return QRect(esquina, QSize(ANCHO, ALTO_TITULO));
+}
+
+bool a_la_vista(const QRect& titulo, const QList<QRect>& pantallas) {
+    return std::any_of(pantallas.begin(), pantallas.end(),
+                       [&](const QRect& p) { return p.intersects(titulo); });
+}
+
+} // namespace tessaro
