@@ -24,6 +24,8 @@ of standard output as soon as the server listens:
       close-after-request  read the request, then close without answering
       cut-body             announce more body bytes than are sent, then close
       drip                 send the head at once, then one body byte every --delay seconds
+      stall-after-first    answer the first request on a connection as normal does, then read
+                           the next one and never answer it
 
     --keep-alive N  in normal mode, offer to keep each connection and serve up to N requests
                     on it, then close it unannounced as an idle server would; 0 (the default)
@@ -126,15 +128,18 @@ class Manejador(socketserver.BaseRequestHandler):
             return
         numero = self.server.contar_conexion()
         servidas = 0
-        while self.servir(conexion, numero, conexion.session_reused):
+        while self.servir(conexion, numero, conexion.session_reused, servidas):
             servidas += 1
             if not o.keep_alive or servidas >= o.keep_alive:
                 break
         conexion.close()
 
-    def servir(self, conexion, numero, reanudada):
+    def servir(self, conexion, numero, reanudada, servidas):
         """Answers one request; true when the connection may carry another."""
         o = self.server.opciones
+        modo = o.mode
+        if modo == "stall-after-first":
+            modo = "normal" if servidas == 0 else "stall-after-request"
         try:
             peticion = leer_peticion(conexion)
         except (ssl.SSLError, OSError):
@@ -143,14 +148,14 @@ class Manejador(socketserver.BaseRequestHandler):
             return False
         peticion.update(connection=numero, resumed=reanudada)
         self.server.anotar(peticion)
-        if o.mode == "stall-after-request":
+        if modo == "stall-after-request":
             esperar_cierre(conexion)
-        elif o.mode == "normal":
+        elif modo == "normal":
             time.sleep(o.delay)
             return self.responder(conexion, len(o.cuerpo))
-        elif o.mode == "cut-body":
+        elif modo == "cut-body":
             self.responder(conexion, len(o.cuerpo) + 10)
-        elif o.mode == "drip":
+        elif modo == "drip":
             self.responder(conexion, len(o.cuerpo), goteo=o.delay)
         return False
 
@@ -160,7 +165,7 @@ class Manejador(socketserver.BaseRequestHandler):
             razon = HTTPStatus(o.status).phrase
         except ValueError:
             razon = "Status"
-        seguir = o.keep_alive > 0 and o.mode == "normal"
+        seguir = o.keep_alive > 0 and o.mode in ("normal", "stall-after-first")
         conexion_http = "keep-alive" if seguir else "close"
         cabecera = f"HTTP/1.1 {o.status} {razon}\r\nConnection: {conexion_http}\r\n"
         cabecera += "".join(h + "\r\n" for h in o.header)
@@ -213,7 +218,7 @@ def main():
     p.add_argument("--key")
     p.add_argument("--mode", default="normal",
                    choices=["normal", "stall-after-request", "stall-handshake",
-                            "close-after-request", "cut-body", "drip"])
+                            "close-after-request", "cut-body", "drip", "stall-after-first"])
     p.add_argument("--status", type=int, default=200)
     p.add_argument("--body", default="")
     p.add_argument("--body-file")
