@@ -80,14 +80,7 @@ Resultado consulta(const OpcionesConsulta& opciones) {
                     {"Authorization: Bearer " + token.valor, "anthropic-beta: oauth-2025-04-20",
                      "User-Agent: claude-code/2.0.0", "Content-Type: application/json"},
                     opciones.ca_file, opciones.espera, opciones.limite);
-    // An answer with a failure status gives its status row, whatever broke after it.
-    if (r.estado != 0 && (r.estado < 200 || r.estado > 299))
-        return por_estado(r, token);
-    if (r.sin_conexion)
-        return RegistroError{Fallo::sin_conexion, r.fallo.value_or("")};
-    if (r.fallo)
-        return RegistroError{Fallo::transporte, *r.fallo};
-    return documento(r);
+    return resultado(r, token);
 }
 
 } // namespace
@@ -105,6 +98,17 @@ Resultado consultar_uso(const OpcionesConsulta& opciones) {
     } catch (...) {
         return RegistroError{Fallo::interno, "Unexpected failure"};
     }
+}
+
+Resultado resultado(const Respuesta& r, const Token& token) {
+    // An answer with a failure status gives its status row, whatever broke after it.
+    if (r.estado != 0 && (r.estado < 200 || r.estado > 299))
+        return por_estado(r, token);
+    if (r.sin_conexion)
+        return RegistroError{Fallo::sin_conexion, r.fallo.value_or("")};
+    if (r.fallo)
+        return RegistroError{Fallo::transporte, *r.fallo};
+    return documento(r);
 }
 
 } // namespace tessaro
