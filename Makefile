@@ -82,11 +82,11 @@ test-package: package
 	$(XVFB) bash tests/paquete/paquete_test.sh build/package/*.deb
 
 bench:
-	bash scripts/deps.sh test
+	bash scripts/deps.sh bench
 	cmake --preset bench
 	cmake --build --preset bench -j $(JOBS)
 	$(XVFB) ./build/bench/bench/tessaro_bench
-	$(XVFB) bash scripts/medir.sh build/bench/tessaro 30
+	$(XVFB) bash scripts/medir.sh build/bench 5
 	./build/bench/bench/tessaro_resistencia
 
 # The README's picture of the card, drawn by the card's own code.

@@ -1,7 +1,9 @@
 // Cost of the once-a-second redraw of the four-bar card: building the items, painting them,
-// and both together, at device pixel ratios 1 and 2.
+// and both together, at device pixel ratios 1 and 2; and the idle second as the card runs it,
+// repainting only what changed.
 
 #include "render/pintar.h"
+#include "render/repintado.h"
 #include "render/tarjeta.h"
 
 #include <QGuiApplication>
@@ -54,6 +56,51 @@ void BM_redibujo_completo(benchmark::State& s) {
     s.counters["items"] = c.items().size();
 }
 BENCHMARK(BM_redibujo_completo)->ArgName("dpr")->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// The idle second: the items built afresh, compared with the last ones, and only the changed
+// pixels cleared and painted again.
+void BM_segundo(benchmark::State& s) {
+    Estado e = cuatro_barras();
+    QImage img = lienzo(s.range(0));
+    Escena c;
+    c.alto = alto_tarjeta(4);
+    Repintado repintado;
+    redibujar(c, e, FUENTES, AHORA);
+    pintar_en(img, c);
+    repintado.tomar(c, &img);
+    long pixeles = 0;
+    for (auto _ : s) {
+        e.segundos_para_refrescar =
+            e.segundos_para_refrescar > 1 ? e.segundos_para_refrescar - 1 : 60;
+        redibujar(c, e, FUENTES, AHORA);
+        const QRegion zona = repintado.tomar(c, &img);
+        QPainter p(&img);
+        limpiar(p, zona);
+        repintado.pintar(p, zona);
+        for (const QRect& r : zona)
+            pixeles += r.width() * r.height();
+    }
+    s.counters["pixels"] = benchmark::Counter(pixeles, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_segundo)->ArgName("dpr")->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// The whole canvas painted again from the list taken last, as when the card is uncovered:
+// every item is ready, nothing is laid out or stroked anew.
+void BM_repintado_entero(benchmark::State& s) {
+    QImage img = lienzo(s.range(0));
+    Escena c;
+    c.alto = alto_tarjeta(4);
+    redibujar(c, cuatro_barras(), FUENTES, AHORA);
+    Repintado repintado;
+    repintado.tomar(c, &img);
+    const QRegion todo(0, 0, ANCHO, c.alto);
+    for (auto _ : s) {
+        QPainter p(&img);
+        limpiar(p, todo);
+        repintado.pintar(p, todo);
+    }
+}
+BENCHMARK(BM_repintado_entero)->ArgName("dpr")->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 void BM_solo_items(benchmark::State& s) {
     const Estado e = cuatro_barras();

@@ -27,4 +27,8 @@ std::string carpeta_personal();
 // The folder that holds the running program's own file.
 std::string carpeta_programa();
 
+// Hands the memory that freed blocks still hold back to the system, where the C library
+// keeps it (glibc keeps what each short-lived thread freed in an arena of its own).
+void devolver_memoria();
+
 } // namespace tessaro::plataforma

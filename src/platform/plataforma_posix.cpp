@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <netinet/in.h>
 #include <poll.h>
 #include <pwd.h>
@@ -147,6 +150,12 @@ std::string carpeta_programa() {
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? std::string{} : exe.parent_path().string();
+}
+
+void devolver_memoria() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 } // namespace tessaro::plataforma

@@ -177,4 +177,8 @@ std::string carpeta_programa() {
     return utf8(ruta.substr(0, ruta.find_last_of(L"\\/")));
 }
 
+void devolver_memoria() {
+    HeapCompact(GetProcessHeap(), 0);
+}
+
 } // namespace tessaro::plataforma

@@ -31,6 +31,7 @@ struct Poligono {
     Color relleno;
     Color contorno;
     double grosor = 1;
+    friend bool operator==(const Poligono&, const Poligono&) = default;
 };
 
 struct Texto {
@@ -40,12 +41,14 @@ struct Texto {
     Color color;
     Fuente fuente;
     std::optional<double> ancho_ajuste; // wrap width; wrapped lines are centred
+    friend bool operator==(const Texto&, const Texto&) = default;
 };
 
 struct Linea {
     Punto desde, hasta;
     Color color;
     double grosor = 1;
+    friend bool operator==(const Linea&, const Linea&) = default;
 };
 
 // An ellipse inscribed in the box (p1, p2), filled and outlined.
@@ -53,6 +56,7 @@ struct Ovalo {
     Punto p1, p2;
     Color relleno;
     Color contorno;
+    friend bool operator==(const Ovalo&, const Ovalo&) = default;
 };
 
 using Item = std::variant<Poligono, Texto, Linea, Ovalo>;

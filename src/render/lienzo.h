@@ -1,6 +1,7 @@
 #pragma once
 
 #include "render/escena.h"
+#include "render/repintado.h"
 
 #include <QWidget>
 
@@ -13,11 +14,16 @@ public:
     explicit Lienzo(QWidget* parent = nullptr);
     Escena& escena() { return escena_; }
 
+    // Shows the scene as it is now, repainting only the pixels that it changed.
+    void mostrar();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     Escena escena_;
+    Repintado repintado_;
+    bool por_tomar_ = false;
 };
 
 } // namespace tessaro

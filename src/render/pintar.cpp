@@ -15,10 +15,6 @@ QPointF qpunto(Punto p) {
     return QPointF(p.x, p.y);
 }
 
-QPen pluma(Color c, double grosor) {
-    return QPen(qcolor(c), grosor, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-}
-
 Punto medio(Punto a, Punto b) {
     return {(a.x + b.x) / 2, (a.y + b.y) / 2};
 }
@@ -89,30 +85,69 @@ QPointF esquina(const Texto& t, QSizeF caja) {
     return {t.en.x - caja.width() / 2, y};
 }
 
-void pintar_item(QPainter& p, const Poligono& it) {
-    const QPainterPath camino = trazado(it);
-    p.fillPath(camino, qcolor(it.relleno));
-    // Filling the outline's own shape is exact at any scale, and much faster than a thin pen.
-    const QPainterPathStroker trazo(pluma(it.contorno, it.grosor));
-    p.fillPath(trazo.createStroke(camino), qcolor(it.contorno));
+// The pen's own shape, to be filled: exact at any scale, and much faster than stroking.
+QPainterPath borde(const QPainterPath& camino, double grosor) {
+    QPainterPathStroker trazo;
+    trazo.setWidth(grosor);
+    trazo.setCapStyle(Qt::RoundCap);
+    trazo.setJoinStyle(Qt::RoundJoin);
+    return trazo.createStroke(camino);
 }
 
-void pintar_item(QPainter& p, const Texto& it) {
-    QTextLayout layout;
-    disponer(it, layout, p.device());
-    p.setPen(qcolor(it.color));
-    layout.draw(&p, QPointF(0, 0));
+// The path as straight segments fine enough for the device's pixels: curves are flattened
+// once, not at every paint.
+QPainterPath plano(const QPainterPath& camino, double dpr) {
+    const QTransform a_dispositivo = QTransform::fromScale(dpr, dpr);
+    const QTransform de_vuelta = QTransform::fromScale(1 / dpr, 1 / dpr);
+    QPainterPath r;
+    r.setFillRule(camino.fillRule());
+    for (const QPolygonF& tramo : camino.toSubpathPolygons(a_dispositivo))
+        r.addPolygon(de_vuelta.map(tramo));
+    return r;
 }
 
-void pintar_item(QPainter& p, const Linea& it) {
-    p.setPen(pluma(it.color, it.grosor));
-    p.drawLine(qpunto(it.desde), qpunto(it.hasta));
+// The paths' pixels on the painted grid: half a pixel over, and one of antialiasing around.
+QRect caja_de(const QPainterPath& a, const QPainterPath& b) {
+    return a.controlPointRect()
+        .united(b.controlPointRect())
+        .translated(0.5, 0.5)
+        .adjusted(-1, -1, 1, 1)
+        .toAlignedRect();
 }
 
-void pintar_item(QPainter& p, const Ovalo& it) {
-    p.setPen(pluma(it.contorno, 1));
-    p.setBrush(qcolor(it.relleno));
-    p.drawEllipse(QRectF(qpunto(it.p1), qpunto(it.p2)));
+void preparar_item(Preparado& r, const Poligono& it, const QPaintDevice*) {
+    r.relleno = trazado(it);
+    r.color_relleno = qcolor(it.relleno);
+    r.borde = borde(r.relleno, it.grosor);
+    r.color_borde = qcolor(it.contorno);
+    r.grosor = it.grosor;
+}
+
+void preparar_item(Preparado& r, const Linea& it, const QPaintDevice*) {
+    QPainterPath camino(qpunto(it.desde));
+    camino.lineTo(qpunto(it.hasta));
+    r.borde = borde(camino, it.grosor);
+    r.color_borde = qcolor(it.color);
+    r.grosor = it.grosor;
+}
+
+void preparar_item(Preparado& r, const Ovalo& it, const QPaintDevice*) {
+    r.relleno.addEllipse(QRectF(qpunto(it.p1), qpunto(it.p2)));
+    r.color_relleno = qcolor(it.relleno);
+    r.grosor = 1;
+    r.borde = borde(r.relleno, r.grosor);
+    r.color_borde = qcolor(it.contorno);
+}
+
+// Glyphs may reach past the line box: bearings, and glyphs taken from a fallback font.
+void preparar_item(Preparado& r, const Texto& it, const QPaintDevice* device) {
+    r.texto = std::make_unique<QTextLayout>();
+    // Shaped once: drawing a layout without its cache shapes the text again.
+    r.texto->setCacheEnabled(true);
+    r.color_texto = qcolor(it.color);
+    const QRectF caja = disponer(it, *r.texto, device);
+    const double margen = std::max(2.0, QFontMetricsF(r.texto->font()).height() / 4);
+    r.caja = caja.translated(0.5, 0.5).adjusted(-margen, -margen, margen, margen).toAlignedRect();
 }
 
 } // namespace
@@ -163,14 +198,40 @@ QRectF disponer(const Texto& t, QTextLayout& layout, const QPaintDevice* device)
     return QRectF(origen, caja);
 }
 
-void pintar(const Escena& escena, QPainter& p) {
-    p.save();
+Preparado preparar(const Item& item, const QPaintDevice* device) {
+    Preparado r;
+    std::visit([&](const auto& it) { preparar_item(r, it, device); }, item);
+    if (r.texto)
+        return r;
+    r.relleno = plano(r.relleno, device->devicePixelRatio());
+    r.borde = plano(r.borde, device->devicePixelRatio());
+    r.caja = caja_de(r.relleno, r.borde);
+    return r;
+}
+
+void ajustar(QPainter& p) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     // A whole coordinate names a pixel's centre, so 1-pixel lines and edges fall on pixels.
     p.translate(0.5, 0.5);
+}
+
+void pintar(QPainter& p, const Preparado& item) {
+    if (!item.relleno.isEmpty())
+        p.fillPath(item.relleno, item.color_relleno);
+    if (!item.borde.isEmpty())
+        p.fillPath(item.borde, item.color_borde);
+    if (item.texto) {
+        p.setPen(item.color_texto);
+        item.texto->draw(&p, QPointF(0, 0));
+    }
+}
+
+void pintar(const Escena& escena, QPainter& p) {
+    p.save();
+    ajustar(p);
     for (const Item& item : escena.items())
-        std::visit([&p](const auto& it) { pintar_item(p, it); }, item);
+        pintar(p, preparar(item, p.device()));
     p.restore();
 }
 

@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QRectF>
 #include <QTextLayout>
+#include <memory>
 
 class QPainter;
 class QPaintDevice;
@@ -24,7 +25,23 @@ QPainterPath trazado(const Poligono& p);
 // the block's box, placed by the anchor. Each line is as tall as the font's line height.
 QRectF disponer(const Texto& t, QTextLayout& layout, const QPaintDevice* device);
 
-// Paints the items in list order, antialiased. Points name pixel centres.
+// An item made ready to paint on a device: its fill and outline as paths, its text laid out,
+// and every whole pixel that painting it may touch, antialiasing included.
+struct Preparado {
+    QPainterPath relleno, borde;
+    QColor color_relleno, color_borde;
+    double grosor = 0; // of the outline
+    std::unique_ptr<QTextLayout> texto;
+    QColor color_texto;
+    QRect caja;
+};
+Preparado preparar(const Item& item, const QPaintDevice* device);
+
+// Sets `p` up as every item is painted: antialiased, a whole coordinate on a pixel's centre.
+void ajustar(QPainter& p);
+void pintar(QPainter& p, const Preparado& item);
+
+// Paints the items in list order.
 void pintar(const Escena& escena, QPainter& p);
 
 // The scene painted at full resolution into a transparent image of ANCHO by escena.alto

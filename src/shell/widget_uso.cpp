@@ -1,5 +1,6 @@
 #include "shell/widget_uso.h"
 
+#include "platform/plataforma.h"
 #include "render/lienzo.h"
 #include "render/pintar.h"
 #include "render/tarjeta.h"
@@ -55,6 +56,11 @@ WidgetUso::WidgetUso(Servicios servicios)
     _crear_controles();
     _vigilar_pantallas();
     ciclo.arrancar();
+    // A card that is not on screen paints nothing: its first query starts at once.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible())
+            _tras_primer_cuadro();
+    });
 }
 
 WidgetUso::~WidgetUso() {
@@ -81,6 +87,7 @@ void WidgetUso::_elegir_fuentes() {
 
 void WidgetUso::_crear_lienzo() {
     canvas = new Lienzo(this);
+    canvas->installEventFilter(this);
     canvas->resize(size());
     canvas->escena().alto = height();
     if (esquinas_ != Esquinas::translucidas) {
@@ -130,9 +137,17 @@ void WidgetUso::_colocar(QWidget* control, int x, int y) {
 }
 
 void WidgetUso::consultar() {
+    if (!primer_cuadro_) {
+        consulta_en_espera_ = true;
+        return;
+    }
     en_segundo_plano<Resultado>(
         buzon_, servicios_.consultar,
-        [this](Resultado r) { ciclo._on_datos(std::move(r), hora_local()); },
+        [this](Resultado r) {
+            ciclo._on_datos(std::move(r), hora_local());
+            // What the query allocated is freed by now; without this the heap keeps it.
+            plataforma::devolver_memoria();
+        },
         [](const char* por_que) {
             return Resultado(RegistroError{Fallo::interno, por_que});
         });
@@ -146,7 +161,7 @@ void WidgetUso::renovar() {
 
 void WidgetUso::redibujar() {
     tessaro::redibujar(canvas->escena(), estado, {f_ui, f_mono});
-    canvas->update();
+    canvas->mostrar();
 }
 
 void WidgetUso::ajustar_alto(int n_barras) {
@@ -200,6 +215,24 @@ void WidgetUso::_toggle_pin() {
     else
         lower();
     pintar(btn_pin, aspecto_pin(estado.encima));
+}
+
+bool WidgetUso::eventFilter(QObject* objeto, QEvent* e) {
+    // Queued behind the paint, so that the frame is on screen first.
+    if (objeto == canvas && e->type() == QEvent::Paint)
+        QTimer::singleShot(0, this, &WidgetUso::_tras_primer_cuadro);
+    return QWidget::eventFilter(objeto, e);
+}
+
+void WidgetUso::_tras_primer_cuadro() {
+    if (primer_cuadro_)
+        return;
+    primer_cuadro_ = true;
+    canvas->removeEventFilter(this);
+    if (consulta_en_espera_) {
+        consulta_en_espera_ = false;
+        consultar();
+    }
 }
 
 void WidgetUso::mousePressEvent(QMouseEvent* e) {

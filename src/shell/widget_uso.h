@@ -53,6 +53,7 @@ public:
     void ajustar_alto(int n_barras) override;
 
 protected:
+    bool eventFilter(QObject* objeto, QEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
@@ -73,11 +74,15 @@ private:
     Etiqueta* _mini_boton(std::string_view glifo, int x, Color color_hover);
     Etiqueta* _boton(std::string_view texto, int x, Color fondo, Color letra);
     void _colocar(QWidget* control, int x, int y);
+    void _tras_primer_cuadro();
 
     Servicios servicios_;
     Esquinas esquinas_ = Esquinas::ninguna;
     std::shared_ptr<Buzon> buzon_ = std::make_shared<Buzon>(this);
     QTimer reloj_;
+    // The first query waits for the first frame, so that nothing competes with it.
+    bool primer_cuadro_ = false;
+    bool consulta_en_espera_ = false;
 };
 
 } // namespace tessaro

@@ -59,7 +59,8 @@ size_t al_recibir_cabecera(char* datos, size_t, size_t largo, void* t) {
     return largo;
 }
 
-// Called once the connection is up, TLS included, right before the request goes out.
+// Called once the connection is up or reused, TLS included, right before the request goes out:
+// whether it came is what tells a query that never reached the server.
 int al_enviar(void* t, char*, char*, int, int) {
     auto& transferencia = *static_cast<Transferencia*>(t);
     transferencia.enviando = true;
@@ -79,29 +80,45 @@ struct LiberarCurl {
     void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
 
-// The one easy handle of a query and the header list that it points to.
+// The one easy handle of the run and the header list of the query that holds it. The
+// connection, the TLS session and the loaded certificate store stay in the handle from one
+// query to the next; a closed or broken connection is replaced by a new one on the way.
 class Sesion {
 public:
     Sesion() {
-        static std::once_flag iniciada;
-        std::call_once(iniciada, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+        curl_global_init(CURL_GLOBAL_DEFAULT);
         curl_.reset(curl_easy_init());
     }
     CURL* curl() const { return curl_.get(); }
+    std::mutex& candado() { return candado_; }
+
     void cabeceras(const std::vector<std::string>& lineas) {
+        std::unique_ptr<curl_slist, LiberarCurl> nueva;
         for (const auto& linea : lineas)
-            if (curl_slist* lista = curl_slist_append(lista_.get(), linea.c_str())) {
-                lista_.release();
-                lista_.reset(lista);
+            if (curl_slist* lista = curl_slist_append(nueva.get(), linea.c_str())) {
+                nueva.release();
+                nueva.reset(lista);
             }
-        curl_easy_setopt(curl(), CURLOPT_HTTPHEADER, lista_.get());
+        curl_easy_setopt(curl(), CURLOPT_HTTPHEADER, nueva.get());
+        lista_ = std::move(nueva);
+    }
+    // The token is in the list: it goes with the query that sent it.
+    void soltar_cabeceras() {
+        curl_easy_setopt(curl(), CURLOPT_HTTPHEADER, nullptr);
+        lista_.reset();
     }
 
 private:
+    std::mutex candado_;
     // The list outlives the handle that points to it.
     std::unique_ptr<curl_slist, LiberarCurl> lista_;
     std::unique_ptr<CURL, LiberarCurl> curl_;
 };
+
+Sesion& sesion() {
+    static Sesion una;
+    return una;
+}
 
 void preparar(CURL* c, const std::string& url, const std::string& ca_file, Transferencia& t) {
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
@@ -116,6 +133,8 @@ void preparar(CURL* c, const std::string& url, const std::string& ca_file, Trans
 #if LIBCURL_VERSION_NUM >= 0x075700
     // A resolver that never answers must not hold the query past its time-out.
     curl_easy_setopt(c, CURLOPT_QUICK_EXIT, 1L);
+    // The certificate store is read once a day, not at every query.
+    curl_easy_setopt(c, CURLOPT_CA_CACHE_TIMEOUT, 24L * 60 * 60);
 #endif
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(t.espera.count()));
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, al_recibir);
@@ -151,20 +170,22 @@ std::string descripcion(CURLcode codigo) {
 
 Respuesta pedir_https(const std::string& url, const std::vector<std::string>& cabeceras,
                       const std::string& ca_file, std::chrono::milliseconds espera) {
-    Sesion sesion;
-    if (sesion.curl() == nullptr)
+    Sesion& s = sesion();
+    std::lock_guard una_a_la_vez(s.candado());
+    if (s.curl() == nullptr)
         return {.fallo = "Cannot start the HTTP client"};
+    // Every option from its default again; the connections and caches stay.
+    curl_easy_reset(s.curl());
     Transferencia t{"", espera};
-    preparar(sesion.curl(), url, ca_file, t);
-    sesion.cabeceras(cabeceras);
-    const CURLcode codigo = curl_easy_perform(sesion.curl());
+    preparar(s.curl(), url, ca_file, t);
+    s.cabeceras(cabeceras);
+    const CURLcode codigo = curl_easy_perform(s.curl());
+    s.soltar_cabeceras();
     Respuesta r{.cuerpo = std::move(t.cuerpo), .reintentar = t.reintentar};
-    curl_easy_getinfo(sesion.curl(), CURLINFO_RESPONSE_CODE, &r.estado);
-    curl_off_t antes_de_enviar = 0;
-    curl_easy_getinfo(sesion.curl(), CURLINFO_PRETRANSFER_TIME_T, &antes_de_enviar);
+    curl_easy_getinfo(s.curl(), CURLINFO_RESPONSE_CODE, &r.estado);
     if (codigo != CURLE_OK) {
         r.fallo = descripcion(codigo);
-        r.sin_conexion = antes_de_enviar == 0;
+        r.sin_conexion = !t.enviando;
     }
     return r;
 }

@@ -118,6 +118,7 @@ TEST(Lienzo, PaintsExactlyItsListOnScreen) {
     ASSERT_TRUE(lienzo.windowHandle()->isExposed());
 
     auto captura = [&lienzo] {
+        lienzo.mostrar();
         lienzo.repaint();
         QApplication::processEvents();
         return lienzo.screen()

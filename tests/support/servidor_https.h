@@ -108,6 +108,8 @@ struct OpcionesServidor {
     double demora = 0;                    // seconds before answering
     std::string certificado = "servidor"; // or "otro_nombre", "no_confiable"
     std::vector<std::string> cabeceras;   // more header lines for the answer
+    int mantener = 0; // requests served on one connection before it is closed unannounced;
+                      // 0: every answer closes its connection
 };
 
 class ServidorHttps {
@@ -123,7 +125,8 @@ public:
                                       certs.ruta(o.certificado + ".key"), "--mode", o.modo,
                                       "--status", std::to_string(o.estado), "--body-file",
                                       ruta("cuerpo"), "--delay", std::to_string(o.demora),
-                                      "--log", ruta("peticiones")};
+                                      "--keep-alive", std::to_string(o.mantener), "--log",
+                                      ruta("peticiones")};
         for (const std::string& c : o.cabeceras)
             args.insert(args.end(), {"--header", c});
         pid_ = lanzar(args, tubo[1]);
@@ -145,7 +148,8 @@ public:
     }
     static std::string ca() { return Certificados::comunes().ruta("ca.pem"); }
 
-    // Every request received so far: {"method", "path", "headers": [[name, value], ...]}.
+    // Every request received so far: {"method", "path", "headers": [[name, value], ...],
+    // "connection": the TLS handshakes so far, "resumed": whether this one resumed a session}.
     std::vector<nlohmann::json> peticiones() const {
         std::vector<nlohmann::json> lista;
         std::ifstream registro(carpeta_.ruta() / "peticiones");

@@ -15,7 +15,7 @@ of standard output as soon as the server listens:
 
     servidor_https.py --cert DIR/servidor.pem --key DIR/servidor.key \
         [--mode MODE] [--status 200] [--body TEXT | --body-file FILE] [--delay SECONDS] \
-        [--log FILE] [--port 0] [--header "Name: value" ...]
+        [--keep-alive N] [--log FILE] [--port 0] [--header "Name: value" ...]
 
     MODE is one of
       normal               answer each request with --status and the body after --delay
@@ -24,9 +24,18 @@ of standard output as soon as the server listens:
       close-after-request  read the request, then close without answering
       cut-body             announce more body bytes than are sent, then close
       drip                 send the head at once, then one body byte every --delay seconds
+      stall-after-first    answer the first request on a connection as normal does, then read
+                           the next one and never answer it
+
+    --keep-alive N  in normal mode, offer to keep each connection and serve up to N requests
+                    on it, then close it unannounced as an idle server would; 0 (the default)
+                    answers "Connection: close" and closes after one
 
     --log FILE gets one JSON object per request received, written before any answer:
-      {"method": "GET", "path": "/api/oauth/usage", "headers": [["Host", "..."], ...]}
+      {"method": "GET", "path": "/api/oauth/usage", "headers": [["Host", "..."], ...],
+       "connection": 1, "resumed": false}
+    where "connection" counts the TLS handshakes completed so far and "resumed" tells whether
+    this one resumed an earlier TLS session.
 """
 
 import argparse
@@ -115,22 +124,40 @@ class Manejador(socketserver.BaseRequestHandler):
             return
         try:
             conexion = self.server.tls.wrap_socket(self.request, server_side=True)
-            peticion = leer_peticion(conexion)
         except (ssl.SSLError, OSError):
             return
-        if peticion is None:
-            return
-        self.server.anotar(peticion)
-        if o.mode == "stall-after-request":
-            esperar_cierre(conexion)
-        elif o.mode == "normal":
-            time.sleep(o.delay)
-            self.responder(conexion, len(o.cuerpo))
-        elif o.mode == "cut-body":
-            self.responder(conexion, len(o.cuerpo) + 10)
-        elif o.mode == "drip":
-            self.responder(conexion, len(o.cuerpo), goteo=o.delay)
+        numero = self.server.contar_conexion()
+        servidas = 0
+        while self.servir(conexion, numero, conexion.session_reused, servidas):
+            servidas += 1
+            if not o.keep_alive or servidas >= o.keep_alive:
+                break
         conexion.close()
+
+    def servir(self, conexion, numero, reanudada, servidas):
+        """Answers one request; true when the connection may carry another."""
+        o = self.server.opciones
+        modo = o.mode
+        if modo == "stall-after-first":
+            modo = "normal" if servidas == 0 else "stall-after-request"
+        try:
+            peticion = leer_peticion(conexion)
+        except (ssl.SSLError, OSError):
+            return False
+        if peticion is None:
+            return False
+        peticion.update(connection=numero, resumed=reanudada)
+        self.server.anotar(peticion)
+        if modo == "stall-after-request":
+            esperar_cierre(conexion)
+        elif modo == "normal":
+            time.sleep(o.delay)
+            return self.responder(conexion, len(o.cuerpo))
+        elif modo == "cut-body":
+            self.responder(conexion, len(o.cuerpo) + 10)
+        elif modo == "drip":
+            self.responder(conexion, len(o.cuerpo), goteo=o.delay)
+        return False
 
     def responder(self, conexion, largo, goteo=0):
         o = self.server.opciones
@@ -138,7 +165,9 @@ class Manejador(socketserver.BaseRequestHandler):
             razon = HTTPStatus(o.status).phrase
         except ValueError:
             razon = "Status"
-        cabecera = f"HTTP/1.1 {o.status:03d} {razon}\r\nConnection: close\r\n"
+        seguir = o.keep_alive > 0 and o.mode in ("normal", "stall-after-first")
+        conexion_http = "keep-alive" if seguir else "close"
+        cabecera = f"HTTP/1.1 {o.status:03d} {razon}\r\nConnection: {conexion_http}\r\n"
         cabecera += "".join(h + "\r\n" for h in o.header)
         sin_cuerpo = o.status in (204, 304) or o.status < 200
         if not sin_cuerpo:
@@ -153,7 +182,8 @@ class Manejador(socketserver.BaseRequestHandler):
             else:
                 conexion.sendall(cabecera.encode() + b"\r\n" + cuerpo)
         except OSError:
-            pass
+            return False
+        return seguir
 
 
 class Servidor(socketserver.ThreadingTCPServer):
@@ -166,6 +196,12 @@ class Servidor(socketserver.ThreadingTCPServer):
         self.tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         self.tls.load_cert_chain(opciones.cert, opciones.key)
         self.candado = threading.Lock()
+        self.conexiones = 0
+
+    def contar_conexion(self):
+        with self.candado:
+            self.conexiones += 1
+            return self.conexiones
 
     def anotar(self, peticion):
         if not self.opciones.log:
@@ -182,11 +218,12 @@ def main():
     p.add_argument("--key")
     p.add_argument("--mode", default="normal",
                    choices=["normal", "stall-after-request", "stall-handshake",
-                            "close-after-request", "cut-body", "drip"])
+                            "close-after-request", "cut-body", "drip", "stall-after-first"])
     p.add_argument("--status", type=int, default=200)
     p.add_argument("--body", default="")
     p.add_argument("--body-file")
     p.add_argument("--delay", type=float, default=0)
+    p.add_argument("--keep-alive", type=int, default=0)
     p.add_argument("--log")
     p.add_argument("--port", type=int, default=0)
     o = p.parse_args()

@@ -334,6 +334,72 @@ INSTANTIATE_TEST_SUITE_P(Tabla, Red,
                                                  true}),
                          [](const auto& info) { return info.param.nombre; });
 
+struct CasoSegunda {
+    std::string nombre;
+    prueba::OpcionesServidor servidor;
+    bool servidor_cae = false;   // the server is gone before the second query
+    std::vector<int> conexiones; // the connection that carried each request the server saw
+    std::string error;           // of the second query; empty: it gets the document
+};
+
+void PrintTo(const CasoSegunda& caso, std::ostream* os) {
+    *os << caso.nombre;
+}
+
+class Segunda : public ConsultarUso, public testing::WithParamInterface<CasoSegunda> {};
+
+// The connection of one query is kept for the next; whatever became of it in between, the
+// second query gets its answer, or Sin conexion exactly when its request went nowhere.
+TEST_P(Segunda, QueryAfterAnother) {
+    const auto& caso = GetParam();
+    std::optional<prueba::ServidorHttps> servidor(std::in_place, caso.servidor);
+    const std::string url = servidor->url();
+    ASSERT_TRUE(std::holds_alternative<json>(consultar(url, 1s)));
+    if (caso.servidor_cae)
+        servidor.reset();
+    const Resultado r = consultar(url, 1s);
+    if (caso.error.empty())
+        EXPECT_TRUE(std::holds_alternative<json>(r)) << mensaje(error_de(r));
+    else
+        EXPECT_EQ(mensaje(error_de(r)), caso.error);
+    if (!servidor)
+        return;
+    std::vector<int> conexiones;
+    for (const json& p : servidor->peticiones())
+        conexiones.push_back(p["connection"]);
+    EXPECT_EQ(conexiones, caso.conexiones);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tabla, Segunda,
+    testing::Values(
+        CasoSegunda{"KeptConnectionCarriesIt", {.cuerpo = "{}", .mantener = 100}, false, {1, 1}},
+        CasoSegunda{
+            "ClosedUnannouncedANewOneCarriesIt", {.cuerpo = "{}", .mantener = 1}, false, {1, 2}},
+        CasoSegunda{"ClosedAsAnnouncedANewOneCarriesIt", {.cuerpo = "{}"}, false, {1, 2}},
+        CasoSegunda{"ServerGoneIsNoConnection",
+                    {.cuerpo = "{}", .mantener = 100},
+                    true,
+                    {},
+                    std::string(textos::SIN_CONEXION)},
+        CasoSegunda{"StallOnTheKeptConnectionIsATimeOut",
+                    {.modo = "stall-after-first", .cuerpo = "{}", .mantener = 100},
+                    false,
+                    {1, 1},
+                    "Timed out waiting for the answer"}),
+    [](const auto& info) { return info.param.nombre; });
+
+// A new connection to the same server resumes the TLS session of the one before.
+TEST_F(ConsultarUso, ANewConnectionResumesTheSession) {
+    prueba::ServidorHttps servidor({.cuerpo = "{}"});
+    consultar(servidor.url());
+    consultar(servidor.url());
+    const auto peticiones = servidor.peticiones();
+    ASSERT_EQ(peticiones.size(), 2u);
+    EXPECT_FALSE(peticiones[0]["resumed"].get<bool>());
+    EXPECT_TRUE(peticiones[1]["resumed"].get<bool>());
+}
+
 // The time-out bounds each wait for data, not the exchange as a whole.
 TEST_F(ConsultarUso, EachWaitIsBoundedNotTheWhole) {
     prueba::ServidorHttps lento({.cuerpo = "{}", .demora = 0.5});
