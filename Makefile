@@ -4,8 +4,10 @@ XVFB = xvfb-run -a -s "-screen 0 1920x1080x24"
 # Wine for the Windows tests: a prefix of our own inside the build folder, quiet, and no
 # prompts for components that the tests never use.
 WINE_ENV = WINEPREFIX=$(CURDIR)/build/mingw/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# A ThreadSanitizer report ends the run at once.
+TSAN_ENV = QT_QPA_PLATFORM=offscreen TSAN_OPTIONS=halt_on_error=1
 
-.PHONY: run test test-windows package test-package build bench picture format
+.PHONY: run test test-asan test-tsan test-windows package test-package build bench picture format fuzz
 
 build:
 	bash scripts/deps.sh run
@@ -21,15 +23,49 @@ test:
 	cmake --build --preset dev -j $(JOBS)
 	$(XVFB) ctest --preset dev -j $(JOBS)
 
-# The Qt-free layers cross-built for Windows and their tests run under wine. A wine server
-# kept up for the whole run saves most of wine's start-up time. Wine now and then fails to
-# start one of many processes started at once, with no output: such a test is run again.
+# The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, windows included;
+# a report fails the test that made it.
+test-asan:
+	bash scripts/deps.sh test
+	cmake --preset asan
+	cmake --build --preset asan -j $(JOBS)
+	$(XVFB) ctest --preset asan -j $(JOBS)
+
+# The refresh cycle and the worker hand-off under ThreadSanitizer, on Qt's offscreen platform:
+# Qt's xcb thread is not instrumented.
+test-tsan:
+	bash scripts/deps.sh test
+	cmake --preset tsan
+	cmake --build --preset tsan -j $(JOBS) --target tests_cycle tests_shell_offscreen
+	export $(TSAN_ENV); ./build/tsan/tests/tests_cycle && ./build/tsan/tests/tests_shell_offscreen
+
+# The card cross-built for Windows against Qt and libcurl from Debian's sources, and its
+# suites run under wine on Xvfb. QT_PREBUILT names a prebuilt of that Qt to unpack instead of
+# building it. A wine server kept up for the whole run saves most of wine's start-up time.
+# Wine now and then fails to start one of many processes started at once, with no output:
+# such a test is run again. The card itself then runs under wine, checked from this side by
+# tests_shell_wine; the lock file keeps it from meeting another work tree's card on its port.
+QT_PREBUILT ?=
 test-windows:
 	bash scripts/deps.sh windows
-	cmake --preset mingw-wine
-	cmake --build --preset mingw-wine -j $(JOBS)
-	mkdir -p build/mingw/wine; export $(WINE_ENV); wineserver -p && wineboot -i && \
-	{ ctest --preset mingw-wine -j $(JOBS) --repeat until-pass:3; s=$$?; wineserver -k; exit $$s; }
+	ajustes=$$(bash scripts/windows_deps.sh "$(QT_PREBUILT)") && cmake --preset mingw-wine -C "$$ajustes"
+	nice -n 10 cmake --build --preset mingw-wine -j $(JOBS)
+	cmake --preset dev
+	nice -n 10 cmake --build --preset dev -j $(JOBS) --target tests_shell_wine
+	mkdir -p build/mingw/wine; export $(WINE_ENV) TESSARO_WINDOWS=$(CURDIR)/build/mingw; \
+	$(XVFB) sh -c 'wineserver -p && wineboot -i && { ctest --preset mingw-wine -j $(JOBS) \
+	--repeat until-pass:3 && flock /tmp/tessaro-card.lock build/dev/tests/tests_shell_wine; \
+	s=$$?; wineserver -k; exit $$s; }'
+
+# The parsers of outside input under libFuzzer, ASan and UBSan: FUZZ_RUNS inputs each, or
+# FUZZ_SECONDS each when that is set.
+FUZZ_RUNS ?= 1000000
+FUZZ_SECONDS ?= 0
+fuzz:
+	bash scripts/deps.sh fuzz
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	bash scripts/fuzz.sh build/fuzz $(FUZZ_RUNS) $(FUZZ_SECONDS)
 
 # The Debian package, from a Release build of its own; older packages are cleared first so
 # that the folder holds the one just made.
@@ -51,6 +87,7 @@ bench:
 	cmake --build --preset bench -j $(JOBS)
 	$(XVFB) ./build/bench/bench/tessaro_bench
 	$(XVFB) bash scripts/medir.sh build/bench 5
+	./build/bench/bench/tessaro_resistencia
 
 # The README's picture of the card, drawn by the card's own code.
 picture: build

@@ -1,4 +1,5 @@
-# Cross build for 64-bit Windows with mingw-w64; the results run here under wine.
+# Cross build for 64-bit Windows with mingw-w64; the results run here under wine. Qt's own
+# toolchain file chains to this one (QT_CHAINLOAD_TOOLCHAIN_FILE).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -7,13 +8,15 @@ set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
 set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
 set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
 
-set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
+# The Windows libraries that scripts/windows_deps.sh made (libcurl).
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES TESSARO_WINDOWS_DEPS)
+list(APPEND CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32 ${TESSARO_WINDOWS_DEPS})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# No runtime DLLs to carry around for wine.
+# The C++ runtime inside each program, so that a copy runs anywhere; Qt's DLLs bring theirs.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
 find_program(WINE wine REQUIRED)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a goal needs, only those that are missing.
-# Usage: scripts/deps.sh run|test|bench|windows|package|test-package
+# Usage: scripts/deps.sh run|test|bench|windows|package|test-package|fuzz
 set -euo pipefail
 
 # icoutils: the desktop icons are taken from the .ico at build time.
@@ -8,10 +8,13 @@ run=(cmake make g++ qt6-base-dev qt6-qpa-plugins libgl-dev libcurl4-openssl-dev
      nlohmann-json3-dev libxcb1-dev ca-certificates fonts-dejavu-core icoutils)
 test=("${run[@]}" libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3 openssl xdotool x11-utils)
 bench=("${test[@]}" libxcb-damage0-dev pkg-config)
-windows=(cmake make googletest g++-mingw-w64-x86-64 wine64 wine)
+# Windows: the host Qt gives the cross build its moc and rcc; dpkg-dev unpacks source packages.
+windows=("${test[@]}" googletest g++-mingw-w64-x86-64 wine64 wine dpkg-dev ninja-build xz-utils)
 # dpkg-dev and file: CPack asks dpkg-shlibdeps for the dependencies.
 package=("${run[@]}" dpkg-dev file)
 test_package=("${package[@]}" lintian desktop-file-utils xvfb xauth xdotool x11-utils)
+# libFuzzer and the sanitizers' runtimes for clang.
+fuzz=("${run[@]}" clang libclang-rt-dev)
 
 case "${1:-}" in
 run) wanted=("${run[@]}") ;;
@@ -20,7 +23,8 @@ bench) wanted=("${bench[@]}") ;;
 windows) wanted=("${windows[@]}") ;;
 package) wanted=("${package[@]}") ;;
 test-package) wanted=("${test_package[@]}") ;;
-*) echo "usage: $0 run|test|bench|windows|package|test-package" >&2; exit 2 ;;
+fuzz) wanted=("${fuzz[@]}") ;;
+*) echo "usage: $0 run|test|bench|windows|package|test-package|fuzz" >&2; exit 2 ;;
 esac
 
 missing=()

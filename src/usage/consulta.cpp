@@ -84,6 +84,10 @@ Resultado consultar_uso(const OpcionesConsulta& opciones) {
                     {"Authorization: Bearer " + token.valor, "anthropic-beta: oauth-2025-04-20",
                      "User-Agent: claude-code/2.0.0", "Content-Type: application/json"},
                     opciones.ca_file, opciones.espera);
+    return resultado(r, token);
+}
+
+Resultado resultado(const Respuesta& r, const Token& token) {
     // An answer with a failure status gives its status row, whatever broke after it.
     if (r.estado != 0 && (r.estado < 200 || r.estado > 299))
         return por_estado(r, token);

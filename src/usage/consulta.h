@@ -2,6 +2,7 @@
 
 #include "usage/credenciales.h"
 #include "usage/fallo.h"
+#include "usage/http.h"
 
 #include <chrono>
 #include <string>
@@ -23,5 +24,7 @@ struct OpcionesConsulta {
 
 // One usage query. Blocks; never throws.
 Resultado consultar_uso(const OpcionesConsulta& opciones = {});
+// What one answer to `token`, or the failure on its way, gives.
+Resultado resultado(const Respuesta& r, const Token& token);
 
 } // namespace tessaro

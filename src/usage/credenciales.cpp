@@ -111,7 +111,11 @@ LecturaToken leer_token(const std::string& ruta) {
         return SinToken{};
     if (const auto* f = std::get_if<FalloLectura>(&archivo))
         return *f;
-    auto doc = documento(std::get<Contenido>(archivo).texto);
+    return extraer_token(std::get<Contenido>(archivo).texto);
+}
+
+LecturaToken extraer_token(const std::string& texto) {
+    auto doc = documento(texto);
     if (auto* f = std::get_if<FalloLectura>(&doc))
         return *f;
     return std::visit([](auto&& v) { return LecturaToken(std::move(v)); },

@@ -23,5 +23,7 @@ using LecturaToken = std::variant<SinToken, Token, FalloLectura>;
 
 // The access token, no token, or a failure with its own description.
 LecturaToken leer_token(const std::string& ruta = CRED_PATH);
+// The same from the file's text.
+LecturaToken extraer_token(const std::string& texto);
 
 } // namespace tessaro

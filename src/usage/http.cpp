@@ -28,6 +28,8 @@ size_t al_recibir(char* datos, size_t, size_t largo, void* t) {
     return largo;
 }
 
+} // namespace
+
 // "Retry-After: 150"; the form with a date is not used for rate limits, and is ignored.
 std::optional<long> reintentar(std::string_view linea) {
     constexpr std::string_view nombre = "retry-after:";
@@ -46,6 +48,8 @@ std::optional<long> reintentar(std::string_view linea) {
         return std::nullopt;
     return segundos;
 }
+
+namespace {
 
 size_t al_recibir_cabecera(char* datos, size_t, size_t largo, void* t) {
     auto& transferencia = *static_cast<Transferencia*>(t);

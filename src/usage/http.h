@@ -3,6 +3,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tessaro {
@@ -15,6 +16,9 @@ struct Respuesta {
     bool sin_conexion = false;        // it broke before the request went out
     std::optional<long> reintentar;   // the Retry-After header, in seconds, when it has them
 };
+
+// The seconds of a "Retry-After: 150" header line, when it is one.
+std::optional<long> reintentar(std::string_view linea);
 
 // One GET with certificate and host-name checks (against `ca_file` alone when it is set).
 // `espera` bounds connecting, TLS included, and each single wait for data.

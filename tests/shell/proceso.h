@@ -69,7 +69,7 @@ private:
 };
 
 // Waits until exactly one card window is shown and gives its id.
-inline QString esperar_tarjeta() {
+inline QString esperar_tarjeta(std::chrono::milliseconds limite = std::chrono::seconds(10)) {
     QString id;
     esperar(
         [&] {
@@ -77,7 +77,7 @@ inline QString esperar_tarjeta() {
             id = v.size() == 1 ? v.front() : QString();
             return !id.isEmpty();
         },
-        std::chrono::seconds(10));
+        limite);
     return id;
 }
 

@@ -167,7 +167,7 @@ class Manejador(socketserver.BaseRequestHandler):
             razon = "Status"
         seguir = o.keep_alive > 0 and o.mode in ("normal", "stall-after-first")
         conexion_http = "keep-alive" if seguir else "close"
-        cabecera = f"HTTP/1.1 {o.status} {razon}\r\nConnection: {conexion_http}\r\n"
+        cabecera = f"HTTP/1.1 {o.status:03d} {razon}\r\nConnection: {conexion_http}\r\n"
         cabecera += "".join(h + "\r\n" for h in o.header)
         sin_cuerpo = o.status in (204, 304) or o.status < 200
         if not sin_cuerpo:
