@@ -7,19 +7,37 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <system_error>
 
 namespace tessaro::plataforma {
 
 inline constexpr std::uint16_t PUERTO_CANDADO = 50573;
 
+// Called first thing, before any thread exists, to undo what a launcher may have left: an
+// ignored SIGCHLD (finished children would vanish before they are waited for) and a
+// default SIGPIPE (a broken connection would end the program) on POSIX; everywhere, an
+// SSLKEYLOGFILE, which would have the TLS library write the session keys to that file.
+void preparar_proceso();
+
+enum class Candado {
+    tomado,  // held for the life of the process
+    en_uso,  // the address is in use: another copy holds it
+    fallido, // refused for another reason, such as a port range the system reserves
+};
+
 // Binds an IPv4 stream socket to 127.0.0.1:puerto and keeps it for the life of the
-// process, never inherited by children. False when the bind is refused for any reason.
-bool tomar_candado(std::uint16_t puerto = PUERTO_CANDADO);
+// process, never inherited by children.
+Candado tomar_candado(std::uint16_t puerto = PUERTO_CANDADO);
 
 // Runs `linea` through the system shell, output and errors to the null device, standard
-// input inherited. Its exit status, or no value on time-out (the whole tree is killed)
-// or when it cannot be started.
-std::optional<int> ejecutar(const std::string& linea, std::chrono::milliseconds limite);
+// input inherited. Its exit status, or no value on time-out or when it cannot be started.
+// At the time-out the whole tree is asked to end (POSIX: SIGTERM to its process group) and
+// killed `gracia` later if it is still there; a Windows job has no gentle form, it is killed.
+std::optional<int> ejecutar(const std::string& linea, std::chrono::milliseconds limite,
+                            std::chrono::milliseconds gracia = std::chrono::seconds(5));
+
+// What the system says of an error, as UTF-8 text in one line.
+std::string texto_error(const std::error_code& ec);
 
 // The user's home (profile) folder.
 std::string carpeta_personal();

@@ -46,10 +46,14 @@ std::optional<pid_t> lanzar(const std::string& linea) {
     posix_spawn_file_actions_adddup2(&acciones, 1, 2);
     posix_spawn_file_actions_addclosefrom_np(&acciones, 3);
     posix_spawnattr_init(&atributos);
-    sigset_t vacio;
+    sigset_t vacio, todas;
     sigemptyset(&vacio);
     posix_spawnattr_setsigmask(&atributos, &vacio);
-    posix_spawnattr_setflags(&atributos, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK);
+    // Ignored signals survive exec: ours (SIGPIPE) are no business of the command.
+    sigfillset(&todas);
+    posix_spawnattr_setsigdefault(&atributos, &todas);
+    posix_spawnattr_setflags(&atributos,
+                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     const char* argv[] = {"sh", "-c", linea.c_str(), nullptr};
     pid_t pid = -1;
     int error =
@@ -98,25 +102,49 @@ std::optional<int> esperar(pid_t pid, reloj::time_point hasta, bool& vencido) {
     return fin;
 }
 
+// The shell alone is not enough: what it started would live on. The group is asked first,
+// so that a command rewriting a file can finish; what is left after `gracia` is killed.
+void terminar_grupo(pid_t pid, std::chrono::milliseconds gracia) {
+    kill(-pid, SIGTERM);
+    const auto hasta = reloj::now() + gracia;
+    bool vencido = false;
+    const bool recogido = esperar(pid, hasta, vencido).has_value();
+    // What the shell started is not ours to wait for: the group is looked at instead.
+    while (kill(-pid, 0) == 0 && dormir(-1, hasta)) {
+    }
+    if (kill(-pid, 0) == 0)
+        kill(-pid, SIGKILL);
+    while (!recogido && waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
 } // namespace
 
-bool tomar_candado(std::uint16_t puerto) {
+void preparar_proceso() {
+    signal(SIGCHLD, SIG_DFL);
+    signal(SIGPIPE, SIG_IGN);
+    unsetenv("SSLKEYLOGFILE");
+}
+
+Candado tomar_candado(std::uint16_t puerto) {
     int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (s < 0)
-        return false;
+        return Candado::fallido;
     sockaddr_in dir{};
     dir.sin_family = AF_INET;
     dir.sin_port = htons(puerto);
     dir.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (bind(s, reinterpret_cast<sockaddr*>(&dir), sizeof dir) != 0) {
+        const bool en_uso = errno == EADDRINUSE;
         close(s);
-        return false;
+        return en_uso ? Candado::en_uso : Candado::fallido;
     }
     candado = s;
-    return true;
+    return Candado::tomado;
 }
 
-std::optional<int> ejecutar(const std::string& linea, std::chrono::milliseconds limite) {
+std::optional<int> ejecutar(const std::string& linea, std::chrono::milliseconds limite,
+                            std::chrono::milliseconds gracia) {
     auto hasta = reloj::now() + limite;
     auto pid = lanzar(linea);
     if (!pid)
@@ -125,13 +153,13 @@ std::optional<int> ejecutar(const std::string& linea, std::chrono::milliseconds 
     auto estado = esperar(*pid, hasta, vencido);
     if (estado)
         return estado_de_salida(*estado);
-    if (vencido) {
-        // The shell alone is not enough: what it started would live on.
-        kill(-*pid, SIGKILL);
-        while (waitpid(*pid, nullptr, 0) < 0 && errno == EINTR) {
-        }
-    }
+    if (vencido)
+        terminar_grupo(*pid, gracia);
     return {};
+}
+
+std::string texto_error(const std::error_code& ec) {
+    return ec.message();
 }
 
 std::string carpeta_personal() {

@@ -1,6 +1,8 @@
 #include "platform/plataforma.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cwctype>
 #include <vector>
 
 // The Windows headers need this order.
@@ -77,8 +79,12 @@ bool lanzar(const std::string& linea, HANDLE nulo, HANDLE entrada, PROCESS_INFOR
     auto atributos = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(memoria.data());
     if (!InitializeProcThreadAttributeList(atributos, 1, 0, &tam))
         return false;
-    UpdateProcThreadAttribute(atributos, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, lista,
-                              (entrada ? 2 : 1) * sizeof(HANDLE), nullptr, nullptr);
+    // Without the list the child would inherit every inheritable handle of ours.
+    if (!UpdateProcThreadAttribute(atributos, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, lista,
+                                   (entrada ? 2 : 1) * sizeof(HANDLE), nullptr, nullptr)) {
+        DeleteProcThreadAttributeList(atributos);
+        return false;
+    }
     STARTUPINFOEXW si{};
     si.StartupInfo.cb = sizeof si;
     si.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
@@ -86,8 +92,9 @@ bool lanzar(const std::string& linea, HANDLE nulo, HANDLE entrada, PROCESS_INFOR
     si.StartupInfo.hStdOutput = nulo;
     si.StartupInfo.hStdError = nulo;
     si.lpAttributeList = atributos;
-    // /s keeps the line exactly as given between the outer quotes.
-    std::wstring orden = L"cmd.exe /s /c \"" + ancho(linea) + L"\"";
+    // /d skips the user's AutoRun commands; /s keeps the line exactly as given between the
+    // outer quotes.
+    std::wstring orden = L"cmd.exe /d /s /c \"" + ancho(linea) + L"\"";
     std::wstring cmd = ruta_cmd();
     BOOL ok = !cmd.empty() &&
               CreateProcessW(cmd.c_str(), orden.data(), nullptr, nullptr, TRUE,
@@ -106,27 +113,36 @@ HANDLE nuevo_trabajo() {
 
 } // namespace
 
-bool tomar_candado(std::uint16_t puerto) {
+void preparar_proceso() {
+    // The C runtime keeps a copy of the environment of its own, which getenv reads.
+    _wputenv(L"SSLKEYLOGFILE=");
+    SetEnvironmentVariableW(L"SSLKEYLOGFILE", nullptr);
+}
+
+Candado tomar_candado(std::uint16_t puerto) {
     WSADATA datos;
     if (WSAStartup(MAKEWORD(2, 2), &datos) != 0)
-        return false;
+        return Candado::fallido;
     SOCKET s =
         WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
     if (s == INVALID_SOCKET)
-        return false;
+        return Candado::fallido;
     sockaddr_in dir{};
     dir.sin_family = AF_INET;
     dir.sin_port = htons(puerto);
     dir.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // A port range reserved by the system (Hyper-V, WSL2, Docker) gives an access error.
     if (bind(s, reinterpret_cast<sockaddr*>(&dir), sizeof dir) == SOCKET_ERROR) {
+        const bool en_uso = WSAGetLastError() == WSAEADDRINUSE;
         closesocket(s);
-        return false;
+        return en_uso ? Candado::en_uso : Candado::fallido;
     }
     candado = s;
-    return true;
+    return Candado::tomado;
 }
 
-std::optional<int> ejecutar(const std::string& linea, std::chrono::milliseconds limite) {
+std::optional<int> ejecutar(const std::string& linea, std::chrono::milliseconds limite,
+                            std::chrono::milliseconds) {
     SECURITY_ATTRIBUTES heredable{sizeof heredable, nullptr, TRUE};
     Asa nulo = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &heredable,
                            OPEN_EXISTING, 0, nullptr);
@@ -151,6 +167,21 @@ std::optional<int> ejecutar(const std::string& linea, std::chrono::milliseconds 
     DWORD estado = 1;
     GetExitCodeProcess(proceso.h, &estado);
     return static_cast<int>(estado);
+}
+
+// The library's own text comes in the ANSI code page, which is not UTF-8.
+std::string texto_error(const std::error_code& ec) {
+    if (ec.category() != std::system_category())
+        return ec.message();
+    wchar_t* w = nullptr;
+    DWORD n = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, static_cast<DWORD>(ec.value()), 0, reinterpret_cast<LPWSTR>(&w), 0, nullptr);
+    std::wstring texto(w ? w : L"", n);
+    LocalFree(w);
+    while (!texto.empty() && (iswspace(texto.back()) || texto.back() == L'.'))
+        texto.pop_back();
+    return texto.empty() ? ec.message() : utf8(texto);
 }
 
 std::string carpeta_personal() {

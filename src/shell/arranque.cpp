@@ -9,7 +9,8 @@
 namespace tessaro {
 
 int arrancar(int, char**, Servicios servicios) {
-    if (!plataforma::tomar_candado())
+    plataforma::preparar_proceso();
+    if (plataforma::tomar_candado() == plataforma::Candado::en_uso)
         return 0;
     // The program reads no arguments, so Qt is handed none either.
     static char nombre[] = "tessaro";

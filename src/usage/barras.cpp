@@ -2,13 +2,13 @@
 
 #include "usage/texto.h"
 
-#include <limits>
-
 namespace tessaro {
 
 namespace {
 
 using namespace std::chrono;
+
+constexpr std::size_t LARGO_ISO = 64;
 
 // Reads exactly `n` digits at `pos` and moves past them.
 std::optional<int> digitos(std::string_view s, std::size_t& pos, std::size_t n) {
@@ -58,24 +58,16 @@ std::optional<nanoseconds> hora(std::string_view s, std::size_t& pos) {
     return pos > inicio ? std::optional(total) : std::nullopt;
 }
 
-// "+00:00" style, the whole rest of the text.
+// "Z" or "+00:00" style, the whole rest of the text.
 std::optional<minutes> desfase(std::string_view s, std::size_t& pos) {
+    if (s.substr(pos) == "Z")
+        return minutes(0);
     const int sentido = signo(s, pos, '+') ? 1 : signo(s, pos, '-') ? -1 : 0;
     const auto h = sentido != 0 ? digitos(s, pos, 2) : std::nullopt;
     const auto m = h && signo(s, pos, ':') ? digitos(s, pos, 2) : std::nullopt;
     if (!m || *h > 23 || *m > 59 || pos != s.size())
         return std::nullopt;
     return minutes(sentido * (*h * 60 + *m));
-}
-
-// A moment that the clock cannot hold gives no value rather than a wrapped one.
-std::optional<Reloj::time_point> en_reloj(sys_days dia, nanoseconds dentro) {
-    using limites = std::numeric_limits<Reloj::rep>;
-    const auto dias = dia.time_since_epoch().count();
-    const auto tope = duration_cast<days>(Reloj::duration(limites::max())).count() - 2;
-    if (dias > tope || dias < -tope)
-        return std::nullopt;
-    return Reloj::time_point(duration_cast<Reloj::duration>(dia.time_since_epoch() + dentro));
 }
 
 // Whole seconds from `ahora` to `reinicio`, cut toward zero without overflowing.
@@ -108,16 +100,17 @@ Barra barra(std::string_view etiqueta, const nlohmann::json& ventana, Reloj::tim
 std::optional<Reloj::time_point> parse_iso(const nlohmann::json& iso_str) {
     if (!iso_str.is_string())
         return std::nullopt;
-    std::string s = iso_str.get<std::string>();
-    for (std::size_t z = s.find('Z'); z != std::string::npos; z = s.find('Z', z))
-        s.replace(z, 1, "+00:00");
+    const std::string_view s = iso_str.get_ref<const std::string&>();
+    // Far longer than any date and time with offset: not looked at.
+    if (s.size() > LARGO_ISO)
+        return std::nullopt;
     std::size_t pos = 0;
     const auto dia = fecha(s, pos);
     const auto dentro = dia && signo(s, pos, 'T') ? hora(s, pos) : std::nullopt;
     const auto offset = dentro ? desfase(s, pos) : std::nullopt;
     if (!offset)
         return std::nullopt;
-    return en_reloj(*dia, *dentro - *offset);
+    return en_reloj<Reloj::duration>(*dia, *dentro, *offset);
 }
 
 std::string fmt_reset(const nlohmann::json& iso_str, Reloj::time_point ahora) {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <chrono>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -38,5 +39,22 @@ std::vector<Barra> extraer_barras(const nlohmann::json& usage,
 std::string fmt_reset(const nlohmann::json& iso_str, Reloj::time_point ahora = Reloj::now());
 std::optional<Reloj::time_point> parse_iso(const nlohmann::json& iso_str);
 Color color_pct(double pct);
+
+// `dia` at `hora` with the UTC offset `desfase`, on a clock that counts in `Unidad`; no value
+// when that clock cannot hold the moment. Clocks count in different units on each compiler.
+template <class Unidad>
+std::optional<std::chrono::sys_time<Unidad>>
+en_reloj(std::chrono::sys_days dia, std::chrono::nanoseconds hora, std::chrono::minutes desfase) {
+    using namespace std::chrono;
+    using limites = std::numeric_limits<typename Unidad::rep>;
+    const auto dias = dia.time_since_epoch().count();
+    // Two days short of the end leave room for the time of day and any offset.
+    const auto tope = duration_cast<days>(Unidad(limites::max())).count() - 2;
+    if (dias > tope || dias < -tope)
+        return std::nullopt;
+    // Summed in the clock's own unit: the day alone may already exceed what nanoseconds hold.
+    return sys_time<Unidad>(duration_cast<Unidad>(dia.time_since_epoch()) + floor<Unidad>(hora) -
+                            desfase);
+}
 
 } // namespace tessaro

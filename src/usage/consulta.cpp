@@ -63,11 +63,7 @@ bool rompe_cabecera(const std::string& token) {
     return token.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
 }
 
-} // namespace
-
-const std::string USAGE_URL = "https://" + std::string(USAGE_HOST) + std::string(USAGE_PATH);
-
-Resultado consultar_uso(const OpcionesConsulta& opciones) {
+Resultado consulta(const OpcionesConsulta& opciones) {
     const LecturaToken lectura = leer_token(opciones.cred_path);
     if (const auto* f = std::get_if<FalloLectura>(&lectura))
         return RegistroError{Fallo::credenciales, f->descripcion};
@@ -83,9 +79,11 @@ Resultado consultar_uso(const OpcionesConsulta& opciones) {
         pedir_https(opciones.url,
                     {"Authorization: Bearer " + token.valor, "anthropic-beta: oauth-2025-04-20",
                      "User-Agent: claude-code/2.0.0", "Content-Type: application/json"},
-                    opciones.ca_file, opciones.espera);
+                    opciones.ca_file, opciones.espera, opciones.limite);
     return resultado(r, token);
 }
+
+} // namespace
 
 Resultado resultado(const Respuesta& r, const Token& token) {
     // An answer with a failure status gives its status row, whatever broke after it.
@@ -96,6 +94,21 @@ Resultado resultado(const Respuesta& r, const Token& token) {
     if (r.fallo)
         return RegistroError{Fallo::transporte, *r.fallo};
     return documento(r);
+}
+
+const std::string USAGE_URL = "https://" + std::string(USAGE_HOST) + std::string(USAGE_PATH);
+
+// Nothing may leave the worker that calls this: whatever is thrown is one more failure.
+Resultado consultar_uso(const OpcionesConsulta& opciones) {
+    try {
+        return consulta(opciones);
+    } catch (const std::bad_alloc&) {
+        return RegistroError{Fallo::interno, "Out of memory"};
+    } catch (const std::exception& e) {
+        return RegistroError{Fallo::interno, e.what()};
+    } catch (...) {
+        return RegistroError{Fallo::interno, "Unexpected failure"};
+    }
 }
 
 } // namespace tessaro

@@ -20,6 +20,8 @@ struct OpcionesConsulta {
     std::string cred_path = CRED_PATH;
     // Bounds connecting (TLS included) and each single wait for data.
     std::chrono::milliseconds espera{15000};
+    // Bounds the whole query, so that a server that trickles cannot hold it for ever.
+    std::chrono::milliseconds limite{60000};
 };
 
 // One usage query. Blocks; never throws.

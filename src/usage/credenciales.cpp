@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <fstream>
-#include <sstream>
 #include <system_error>
 
 namespace tessaro {
@@ -43,7 +42,7 @@ std::variant<SinToken, FalloLectura, Contenido> leer_archivo(const std::string& 
     if (falta(ec) || (!ec && !fs::exists(estado)))
         return SinToken{};
     if (ec)
-        return fallo(ec.message());
+        return fallo(plataforma::texto_error(ec));
     if (fs::is_directory(estado))
         return fallo("is a folder");
     // A pipe or a device could block the query or never end.
@@ -55,13 +54,17 @@ std::variant<SinToken, FalloLectura, Contenido> leer_archivo(const std::string& 
         const std::error_code causa(errno, std::generic_category());
         if (falta(causa))
             return SinToken{};
-        return fallo(errno != 0 ? causa.message() : "cannot open");
+        return fallo(errno != 0 ? plataforma::texto_error(causa) : "cannot open");
     }
-    std::ostringstream contenido;
-    contenido << archivo.rdbuf();
+    // One byte past the cap tells a file at the cap from a longer one.
+    std::string texto(TOPE_BYTES + 1, '\0');
+    archivo.read(texto.data(), static_cast<std::streamsize>(texto.size()));
     if (archivo.bad())
         return fallo("read error");
-    return Contenido{contenido.str()};
+    texto.resize(static_cast<std::size_t>(archivo.gcount()));
+    if (texto.size() > TOPE_BYTES)
+        return fallo("larger than 1 MiB");
+    return Contenido{std::move(texto)};
 }
 
 std::variant<json, FalloLectura> documento(const std::string& texto) {

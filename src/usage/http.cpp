@@ -1,11 +1,14 @@
 #include "usage/http.h"
 
+#include "usage/texto.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <curl/curl.h>
 #include <memory>
 #include <mutex>
+#include <string_view>
 
 namespace tessaro {
 
@@ -19,12 +22,23 @@ struct Transferencia {
     bool enviando = false;
     std::optional<long> reintentar;
     Espera::time_point ultimo_dato = Espera::now();
+    const char* corte = nullptr; // why the body was refused; set without allocating
 };
 
+// Nothing may be thrown through libcurl: a refusal ends the transfer instead.
 size_t al_recibir(char* datos, size_t, size_t largo, void* t) {
     auto& transferencia = *static_cast<Transferencia*>(t);
-    transferencia.cuerpo.append(datos, largo);
     transferencia.ultimo_dato = Espera::now();
+    if (transferencia.cuerpo.size() + largo > TOPE_BYTES) {
+        transferencia.corte = "Answer larger than 1 MiB";
+        return 0;
+    }
+    try {
+        transferencia.cuerpo.append(datos, largo);
+    } catch (const std::bad_alloc&) {
+        transferencia.corte = "Out of memory";
+        return 0;
+    }
     return largo;
 }
 
@@ -120,7 +134,8 @@ Sesion& sesion() {
     return una;
 }
 
-void preparar(CURL* c, const std::string& url, const std::string& ca_file, Transferencia& t) {
+void preparar(CURL* c, const std::string& url, const std::string& ca_file,
+              std::chrono::milliseconds limite, Transferencia& t) {
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
     curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -129,6 +144,12 @@ void preparar(CURL* c, const std::string& url, const std::string& ca_file, Trans
         curl_easy_setopt(c, CURLOPT_CAINFO, ca_file.c_str());
         curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
     }
+#if defined(_WIN32) && LIBCURL_VERSION_NUM >= 0x074600
+    // Behind many proxies Schannel cannot reach the revocation servers: without this every
+    // query there would fail. The option is Schannel's alone.
+    if (std::string_view(curl_version_info(CURLVERSION_NOW)->ssl_version).starts_with("Schannel"))
+        curl_easy_setopt(c, CURLOPT_SSL_OPTIONS, long(CURLSSLOPT_REVOKE_BEST_EFFORT));
+#endif
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
 #if LIBCURL_VERSION_NUM >= 0x075700
     // A resolver that never answers must not hold the query past its time-out.
@@ -137,6 +158,7 @@ void preparar(CURL* c, const std::string& url, const std::string& ca_file, Trans
     curl_easy_setopt(c, CURLOPT_CA_CACHE_TIMEOUT, 24L * 60 * 60);
 #endif
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(t.espera.count()));
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(limite.count()));
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, al_recibir);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, al_recibir_cabecera);
@@ -169,7 +191,8 @@ std::string descripcion(CURLcode codigo) {
 } // namespace
 
 Respuesta pedir_https(const std::string& url, const std::vector<std::string>& cabeceras,
-                      const std::string& ca_file, std::chrono::milliseconds espera) {
+                      const std::string& ca_file, std::chrono::milliseconds espera,
+                      std::chrono::milliseconds limite) {
     Sesion& s = sesion();
     std::lock_guard una_a_la_vez(s.candado());
     if (s.curl() == nullptr)
@@ -177,14 +200,14 @@ Respuesta pedir_https(const std::string& url, const std::vector<std::string>& ca
     // Every option from its default again; the connections and caches stay.
     curl_easy_reset(s.curl());
     Transferencia t{"", espera};
-    preparar(s.curl(), url, ca_file, t);
+    preparar(s.curl(), url, ca_file, limite, t);
     s.cabeceras(cabeceras);
     const CURLcode codigo = curl_easy_perform(s.curl());
     s.soltar_cabeceras();
     Respuesta r{.cuerpo = std::move(t.cuerpo), .reintentar = t.reintentar};
     curl_easy_getinfo(s.curl(), CURLINFO_RESPONSE_CODE, &r.estado);
     if (codigo != CURLE_OK) {
-        r.fallo = descripcion(codigo);
+        r.fallo = t.corte ? t.corte : descripcion(codigo);
         r.sin_conexion = !t.enviando;
     }
     return r;

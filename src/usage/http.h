@@ -21,8 +21,9 @@ struct Respuesta {
 std::optional<long> reintentar(std::string_view linea);
 
 // One GET with certificate and host-name checks (against `ca_file` alone when it is set).
-// `espera` bounds connecting, TLS included, and each single wait for data.
+// `espera` bounds connecting, TLS included, and each single wait for data; `limite` the whole.
 Respuesta pedir_https(const std::string& url, const std::vector<std::string>& cabeceras,
-                      const std::string& ca_file, std::chrono::milliseconds espera);
+                      const std::string& ca_file, std::chrono::milliseconds espera,
+                      std::chrono::milliseconds limite);
 
 } // namespace tessaro

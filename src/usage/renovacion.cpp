@@ -5,7 +5,12 @@
 namespace tessaro {
 
 bool renovar_token_cmd(const std::string& linea, std::chrono::milliseconds limite) {
-    return plataforma::ejecutar(linea, limite) == 0;
+    // Nothing may leave the worker that calls this: whatever is thrown is a failed renewal.
+    try {
+        return plataforma::ejecutar(linea, limite) == 0;
+    } catch (...) {
+        return false;
+    }
 }
 
 } // namespace tessaro

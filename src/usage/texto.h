@@ -12,6 +12,8 @@ namespace tessaro {
 
 inline constexpr std::size_t LARGO_DESCRIPCION = 40;
 inline constexpr std::string_view BOM_UTF8 = "\xEF\xBB\xBF";
+// Far above any real answer or credentials file: a longer text is refused, not held.
+inline constexpr std::size_t TOPE_BYTES = 1 << 20;
 
 // Absent (discarded), null, false, zero, an empty text, array or object.
 bool vacio(const nlohmann::json& valor);

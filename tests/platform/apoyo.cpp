@@ -86,9 +86,17 @@ std::optional<std::string> variable(const std::string& nombre) {
     return texto(fs::path(valor));
 }
 
+bool utf8_valido(const std::string& texto) {
+    return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, texto.data(),
+                               static_cast<int>(texto.size()), nullptr, 0) > 0;
+}
+
+// In both copies, the system's and the C runtime's, as a launcher's variable would be.
 void poner_variable(const std::string& nombre, const std::optional<std::string>& valor) {
+    std::wstring n = ruta(nombre).wstring();
     std::wstring v = valor ? ruta(*valor).wstring() : std::wstring();
-    SetEnvironmentVariableW(ruta(nombre).wstring().c_str(), valor ? v.c_str() : nullptr);
+    _wputenv((n + L"=" + v).c_str());
+    SetEnvironmentVariableW(n.c_str(), valor ? v.c_str() : nullptr);
 }
 
 #else

@@ -47,6 +47,11 @@ std::uint16_t puerto_libre();
 std::string abrir_heredable();
 
 std::optional<std::string> variable(const std::string& nombre);
+
+#ifdef _WIN32
+// Not empty, and valid UTF-8 throughout.
+bool utf8_valido(const std::string& texto);
+#endif
 void poner_variable(const std::string& nombre, const std::optional<std::string>& valor);
 
 } // namespace apoyo

@@ -6,6 +6,7 @@
 #include <thread>
 
 #ifndef _WIN32
+#include <csignal>
 #include <pwd.h>
 #include <unistd.h>
 #endif
@@ -75,7 +76,7 @@ protected:
 TEST_P(Orden, DaElEstadoDeSalidaOMataTodoAlVencer) {
     const auto& c = GetParam();
     // Ours and inheritable unless the child start keeps it out, like the lock.
-    ASSERT_TRUE(plataforma::tomar_candado(apoyo::puerto_libre()));
+    ASSERT_EQ(plataforma::tomar_candado(apoyo::puerto_libre()), plataforma::Candado::tomado);
     std::string l = linea(c.linea, apoyo::abrir_heredable());
 
     auto salida = plataforma::ejecutar(l, c.limite);
@@ -123,14 +124,14 @@ TEST_P(Candado, RechazadoMientrasOtroLoTieneYLibreEnCuantoAcaba) {
     });
     bool tomado = apoyo::esperar_archivo(listo, 20s);
     auto otro = plataforma::ejecutar(ayudante("probar " + puerto), 20s);
-    bool aqui = tomado && plataforma::tomar_candado(static_cast<std::uint16_t>(std::stoi(puerto)));
+    auto aqui = plataforma::tomar_candado(static_cast<std::uint16_t>(std::stoi(puerto)));
     if (!matarlo)
         apoyo::escribir(fin, "");
     dueno.join();
 
     ASSERT_TRUE(tomado);
     EXPECT_EQ(otro, 1) << "a second holder was let in";
-    EXPECT_FALSE(aqui) << "a second holder was let in";
+    EXPECT_EQ(aqui, plataforma::Candado::en_uso) << "a second holder was let in";
     EXPECT_EQ(dueno_salida, matarlo ? std::nullopt : std::optional<int>(0));
     EXPECT_EQ(plataforma::ejecutar(ayudante("probar " + puerto), 20s), 0)
         << "the port stayed taken after its holder ended";
@@ -138,6 +139,84 @@ TEST_P(Candado, RechazadoMientrasOtroLoTieneYLibreEnCuantoAcaba) {
 
 INSTANTIATE_TEST_SUITE_P(Casos, Candado, ::testing::ValuesIn(CASOS_CANDADO),
                          [](const auto& info) { return std::string(info.param.nombre); });
+
+#ifndef _WIN32
+// A refusal for another reason than "in use" (here a port below 1024 for an ordinary user;
+// on Windows a port range the system reserves) is no other copy: the card runs without it.
+TEST(CandadoRechazado, PorOtraCausaNoEsOtraCopia) {
+    EXPECT_EQ(plataforma::ejecutar(ayudante("sin_privilegios 1"), 20s), 2);
+}
+#endif
+
+#ifndef _WIN32
+
+// At its time-out a command is first asked to end, and killed only if it is still there
+// after the grace time: a renewal may be rewriting the credentials file.
+struct CasoTermino {
+    const char* nombre;
+    bool terco; // goes on when asked to end
+    std::chrono::milliseconds gracia;
+};
+
+const CasoTermino CASOS_TERMINO[] = {
+    {"acaba_cuando_se_le_pide", false, 5s},
+    {"terco_muere_tras_la_gracia", true, 500ms},
+};
+
+void PrintTo(const CasoTermino& c, std::ostream* os) {
+    *os << c.nombre;
+}
+
+class Termino : public ConCarpeta, public ::testing::WithParamInterface<CasoTermino> {};
+
+TEST_P(Termino, AlVencerPrimeroSePideQueAcabe) {
+    const auto& c = GetParam();
+    auto linea = ayudante("aguantar " + citar(dir / "listo") + " " + citar(dir / "term") + " " +
+                          citar(dir / "tarde") + " 3000" + (c.terco ? " terco" : ""));
+
+    EXPECT_EQ(plataforma::ejecutar(linea, 1s, c.gracia), std::nullopt);
+
+    ASSERT_TRUE(fs::exists(dir / "listo")) << "the command never started";
+    EXPECT_TRUE(fs::exists(dir / "term")) << "killed without being asked to end";
+    // Past the moment the command would have gone on to.
+    std::this_thread::sleep_for(2500ms);
+    EXPECT_FALSE(fs::exists(dir / "tarde")) << "still running after the grace time";
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, Termino, ::testing::ValuesIn(CASOS_TERMINO),
+                         [](const auto& info) { return std::string(info.param.nombre); });
+
+bool ignorada(int senal) {
+    struct sigaction accion {};
+    sigaction(senal, nullptr, &accion);
+    return accion.sa_handler == SIG_IGN;
+}
+#endif
+
+// Launched as a careless launcher may leave a program: SIGCHLD ignored, SIGPIPE at its
+// default and a file named for the TLS session keys.
+TEST_F(ConCarpeta, PrepararProcesoDejaEsperarHijosSinClavesNiSenalesIgnoradas) {
+    auto antes = apoyo::variable("SSLKEYLOGFILE");
+    apoyo::poner_variable("SSLKEYLOGFILE", apoyo::texto(dir / "claves"));
+    apoyo::poner_variable("TESSARO_MARCA", "si");
+#ifndef _WIN32
+    signal(SIGCHLD, SIG_IGN);
+    signal(SIGPIPE, SIG_DFL);
+#endif
+
+    plataforma::preparar_proceso();
+
+    EXPECT_FALSE(apoyo::variable("SSLKEYLOGFILE").has_value());
+    EXPECT_FALSE(std::getenv("SSLKEYLOGFILE"));
+#ifndef _WIN32
+    EXPECT_TRUE(ignorada(SIGPIPE));
+    EXPECT_FALSE(ignorada(SIGCHLD));
+#endif
+    EXPECT_EQ(plataforma::ejecutar("exit 3", 10s), 3) << "the child was not waited for";
+    EXPECT_EQ(plataforma::ejecutar(ayudante("heredado"), 10s), 0);
+    apoyo::poner_variable("TESSARO_MARCA", std::nullopt);
+    apoyo::poner_variable("SSLKEYLOGFILE", antes);
+}
 
 TEST(Carpetas, LaDelProgramaTieneElEjecutable) {
     auto dir = ruta(plataforma::carpeta_programa());
@@ -160,6 +239,16 @@ TEST_F(ConCarpeta, LaDelProgramaConLetrasNoAscii) {
 }
 
 #ifdef _WIN32
+
+// Whatever the system's language; under wine it also runs in French, with letters beyond ASCII.
+TEST(TextoError, EnUtf8YEnUnaLinea) {
+    // File not found, access denied, sharing violation, invalid name, unresolvable name.
+    for (int codigo : {2, 5, 32, 123, 1921}) {
+        const auto texto = plataforma::texto_error(std::error_code(codigo, std::system_category()));
+        EXPECT_TRUE(apoyo::utf8_valido(texto)) << codigo << ": " << texto;
+        EXPECT_EQ(texto.find_first_of("\r\n"), std::string::npos) << codigo;
+    }
+}
 
 TEST(Carpetas, LaPersonalEsUnaCarpetaExistente) {
     auto dir = ruta(plataforma::carpeta_personal());

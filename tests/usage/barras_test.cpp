@@ -16,8 +16,14 @@ struct CasoIso {
     std::optional<Reloj::duration> desde_ahora;
 };
 
+// Long texts shown by their start and length.
+std::string resumen(const json& texto) {
+    const std::string s = texto.dump();
+    return s.size() <= 80 ? s : s.substr(0, 80) + "... (" + std::to_string(s.size()) + " bytes)";
+}
+
 void PrintTo(const CasoIso& caso, std::ostream* os) {
-    *os << caso.texto;
+    *os << resumen(caso.texto);
 }
 
 class ParseIso : public testing::TestWithParam<CasoIso> {};
@@ -25,9 +31,9 @@ class ParseIso : public testing::TestWithParam<CasoIso> {};
 TEST_P(ParseIso, NamesTheMomentOrNothing) {
     const auto& caso = GetParam();
     const auto momento = parse_iso(caso.texto);
-    ASSERT_EQ(momento.has_value(), caso.desde_ahora.has_value()) << caso.texto;
+    ASSERT_EQ(momento.has_value(), caso.desde_ahora.has_value()) << resumen(caso.texto);
     if (momento) {
-        EXPECT_EQ(*momento - AHORA, *caso.desde_ahora) << caso.texto;
+        EXPECT_EQ(*momento - AHORA, *caso.desde_ahora) << resumen(caso.texto);
     }
 }
 
@@ -43,6 +49,11 @@ INSTANTIATE_TEST_SUITE_P(
                 duration_cast<Reloj::duration>(123456789ns)},
         CasoIso{"2024-02-29T10:00:00Z", -(24h * 321)},
         CasoIso{"2025-01-15T23:59:59Z", 13h + 59min + 59s},
+        // Up to 64 bytes are read; anything longer is no moment at all.
+        CasoIso{"2025-01-15T10:00:00.5" + std::string(42, '0') + "Z", 500ms},
+        CasoIso{"2025-01-15T10:00:00.5" + std::string(43, '0') + "Z", {}},
+        CasoIso{"2025-01-15T10:00:00.5" + std::string(1 << 20, '0') + "+00:00", {}},
+        CasoIso{std::string(1 << 20, 'Z'), {}},
         // No offset, a date alone, out of range fields, other shapes.
         CasoIso{"2025-01-15T10:00:00", {}}, CasoIso{"2025-01-15", {}}, CasoIso{"2025-01-15Z", {}},
         CasoIso{"2025-13-01T10:00:00Z", {}}, CasoIso{"2025-00-10T10:00:00Z", {}},
@@ -66,6 +77,54 @@ TEST(ParseIso, FarMomentsNeverWrap) {
     const std::string lejano = fmt_reset("0001-01-01T00:00:00Z", AHORA);
     EXPECT_TRUE(lejano.empty() || lejano == "reinicia ya") << lejano;
 }
+
+// 100 ns ticks, as MSVC's system clock counts.
+using Cien = duration<std::int64_t, std::ratio<1, 10'000'000>>;
+
+struct CasoLejano {
+    sys_days dia;
+    nanoseconds hora;
+    minutes desfase;
+    bool en_nanosegundos; // a clock that counts nanoseconds reaches about 1677 to 2262
+};
+
+void PrintTo(const CasoLejano& caso, std::ostream* os) {
+    const year_month_day f(caso.dia);
+    *os << int(f.year()) << "-" << unsigned(f.month()) << "-" << unsigned(f.day()) << " "
+        << caso.hora.count() << "ns " << caso.desfase.count() << "min";
+}
+
+// The exact moment when the clock holds it, else no value; never a wrapped moment.
+template <class Unidad> void en_unidad(const CasoLejano& c, bool cabe) {
+    const auto t = en_reloj<Unidad>(c.dia, c.hora, c.desfase);
+    ASSERT_EQ(t.has_value(), cabe);
+    if (!t)
+        return;
+    const sys_seconds exacto = sys_seconds(c.dia) + floor<seconds>(c.hora) - c.desfase;
+    EXPECT_EQ(floor<seconds>(*t).time_since_epoch().count(), exacto.time_since_epoch().count());
+    EXPECT_EQ(*t - floor<seconds>(*t), floor<Unidad>(c.hora % 1s));
+}
+
+class Lejanos : public testing::TestWithParam<CasoLejano> {};
+
+TEST_P(Lejanos, SameTableForEveryClockUnit) {
+    en_unidad<nanoseconds>(GetParam(), GetParam().en_nanosegundos);
+    en_unidad<Cien>(GetParam(), true);
+    en_unidad<microseconds>(GetParam(), true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabla, Lejanos,
+                         testing::Values(CasoLejano{2025y / January / 15, 10h + 1ns, 2h, true},
+                                         CasoLejano{9999y / December / 31,
+                                                    23h + 59min + 59s + 999'999'999ns, 0min, false},
+                                         CasoLejano{9999y / December / 31, 23h, -23h - 59min,
+                                                    false},
+                                         CasoLejano{0y / January / 1, 0ns, 23h + 59min, false},
+                                         CasoLejano{1y / January / 1, 0ns, 0min, false},
+                                         CasoLejano{2262y / April / 1, 12h + 5ns, 0min, true},
+                                         CasoLejano{2262y / April / 20, 0ns, 0min, false},
+                                         CasoLejano{1677y / October / 1, 0ns, -23h, true},
+                                         CasoLejano{1677y / September / 10, 0ns, 0min, false}));
 
 struct CasoCuenta {
     std::string reinicio;

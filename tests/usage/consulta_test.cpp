@@ -13,6 +13,7 @@ TEST(UsageUrl, HostBesideThePath) {
     EXPECT_EQ(OpcionesConsulta{}.url, USAGE_URL);
     EXPECT_EQ(OpcionesConsulta{}.cred_path, CRED_PATH);
     EXPECT_EQ(OpcionesConsulta{}.espera, 15s);
+    EXPECT_EQ(OpcionesConsulta{}.limite, 60s);
 }
 
 } // namespace
@@ -24,6 +25,8 @@ TEST(UsageUrl, HostBesideThePath) {
 #include "support/carpeta_temporal.h"
 #include "support/servidor_https.h"
 #include "usage/texto.h"
+
+#include <sys/resource.h>
 
 namespace tessaro {
 namespace {
@@ -42,8 +45,9 @@ protected:
                          json{{"claudeAiOauth", {{"accessToken", token}}}}.dump());
     }
 
-    Resultado consultar(const std::string& url, std::chrono::milliseconds espera = 5s) {
-        return consultar_uso({url, prueba::ServidorHttps::ca(), cred_path(), espera});
+    Resultado consultar(const std::string& url, std::chrono::milliseconds espera = 5s,
+                        std::chrono::milliseconds limite = 60s) {
+        return consultar_uso({url, prueba::ServidorHttps::ca(), cred_path(), espera, limite});
     }
 
     std::string cred_path() const {
@@ -129,6 +133,9 @@ INSTANTIATE_TEST_SUITE_P(
                       "Response: JSON nested too deep"},
         CasoRespuesta{"DeepEnough", 200,
                       R"({"five_hour":{"a":[[[[[[[[[[[[[[[[[[[[{"b":[1]}]]]]]]]]]]]]]]]]]]]]}})"},
+        CasoRespuesta{"AtTheCap", 200, "{}" + std::string((1 << 20) - 2, ' ')},
+        CasoRespuesta{"PastTheCap", 200, "{}" + std::string((1 << 20) - 1, ' '),
+                      "Answer larger than 1 MiB"},
         CasoRespuesta{"Array", 200, "[1,2]", "Response is array, not an object"},
         CasoRespuesta{"Null", 200, "null", "Response is null, not an object"},
         CasoRespuesta{"WindowText", 200, R"({"five_hour":"x"})", "five_hour is string, not object"},
@@ -312,8 +319,9 @@ INSTANTIATE_TEST_SUITE_P(Tabla, Red,
                                                  "localhost",
                                                  "Timed out waiting for the answer",
                                                  true},
+                                         // The stall is seen up to a second after the limit.
                                          CasoRed{"SlowAnswer",
-                                                 {.cuerpo = "{}", .demora = 2},
+                                                 {.cuerpo = "{}", .demora = 4},
                                                  "localhost",
                                                  "Timed out waiting for the answer",
                                                  true},
@@ -400,14 +408,17 @@ TEST_F(ConsultarUso, ANewConnectionResumesTheSession) {
     EXPECT_TRUE(peticiones[1]["resumed"].get<bool>());
 }
 
-// The time-out bounds each wait for data, not the exchange as a whole.
-TEST_F(ConsultarUso, EachWaitIsBoundedNotTheWhole) {
+// The time-out bounds each wait for data; the whole exchange has a limit of its own.
+TEST_F(ConsultarUso, EachWaitAndTheWholeAreBounded) {
     prueba::ServidorHttps lento({.cuerpo = "{}", .demora = 0.5});
     EXPECT_TRUE(std::holds_alternative<json>(consultar(lento.url(), 1s)));
+    // Seven bytes, one every 0.3 s: no wait reaches the time-out, the whole passes 1 s.
     prueba::ServidorHttps goteo({.modo = "drip", .cuerpo = R"({"a":1})", .demora = 0.3});
     const Resultado r = consultar(goteo.url(), 1s);
     ASSERT_TRUE(std::holds_alternative<json>(r)) << mensaje(std::get<RegistroError>(r));
     EXPECT_EQ(std::get<json>(r), json({{"a", 1}}));
+    EXPECT_EQ(mensaje(error_de(consultar(goteo.url(), 1s, 1s))),
+              "Timed out waiting for the answer");
 }
 
 TEST_F(ConsultarUso, UnreachableWithoutServer) {
@@ -415,6 +426,47 @@ TEST_F(ConsultarUso, UnreachableWithoutServer) {
          {"https://127.0.0.1:" + std::to_string(prueba::puerto_cerrado()) + "/api/oauth/usage",
           std::string("https://nadie.invalid/api/oauth/usage")})
         EXPECT_EQ(mensaje(error_de(consultar(url, 2s))), textos::SIN_CONEXION) << url;
+}
+
+// Leaves the process about `resto` bytes of memory from now on: the system's limit is set that
+// far above what it maps, and whatever the allocator still holds free is taken up first.
+void dejar_memoria(std::size_t resto) {
+    constexpr std::size_t BLOQUE = 64 << 10;
+    static std::vector<void*> tomados;
+    tomados.reserve(1 << 16);
+    std::size_t paginas = 0;
+    std::ifstream("/proc/self/statm") >> paginas;
+    const rlim_t tope = paginas * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) + resto;
+    const rlimit limite{tope, tope};
+    setrlimit(RLIMIT_AS, &limite);
+    while (tomados.size() < tomados.capacity())
+        if (void* p = std::malloc(BLOQUE))
+            tomados.push_back(p);
+        else
+            break;
+    for (std::size_t i = 0; i < resto / BLOQUE && !tomados.empty(); ++i) {
+        std::free(tomados.back());
+        tomados.pop_back();
+    }
+}
+
+// Memory running out during a query is one more failure, not the end of the process: a small
+// answer still fits in the room left, a body at the cap does not.
+TEST_F(ConsultarUso, MemoryRunningOutIsAFailure) {
+    prueba::ServidorHttps pequeno({.cuerpo = "{}"});
+    prueba::ServidorHttps grande({.cuerpo = "{}" + std::string((1 << 20) - 2, ' ')});
+    EXPECT_EXIT(
+        {
+            // Once first, so that the client and TLS are set up before the limit.
+            consultar(pequeno.url("127.0.0.1"));
+            dejar_memoria(std::size_t(1536) << 10);
+            const bool cabe = std::holds_alternative<json>(consultar(pequeno.url("127.0.0.1")));
+            const Resultado r = consultar(grande.url("127.0.0.1"));
+            if (const auto* e = std::get_if<RegistroError>(&r))
+                std::fprintf(stderr, "%s\n", mensaje(*e).c_str());
+            std::_Exit(cabe ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "Out of memory");
 }
 
 // The test CA is trusted only when named: the system's store does not know it.

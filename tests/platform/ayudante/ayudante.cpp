@@ -19,6 +19,7 @@
 #include <shellapi.h>
 // clang-format on
 #else
+#include <csignal>
 #include <dirent.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -88,6 +89,11 @@ bool nada_heredado(const Args& a) {
     return comparar && !heredado;
 }
 
+// No signal dispositions to inherit there.
+bool senales_por_defecto() {
+    return true;
+}
+
 #else
 
 Args argumentos(int argc, char** argv) {
@@ -129,20 +135,32 @@ bool nada_heredado(const Args&) {
     return limpio;
 }
 
+// An ignored signal survives exec; none should reach a command the card starts.
+bool senales_por_defecto() {
+    for (int senal = 1; senal < NSIG; ++senal) {
+        struct sigaction accion {};
+        if (sigaction(senal, nullptr, &accion) == 0 && accion.sa_handler == SIG_IGN)
+            return false;
+    }
+    return true;
+}
+
 #endif
 
 // candado PUERTO LISTO FIN: takes the lock, says so, keeps it until FIN exists.
 int candado(const Args& a) {
-    if (!plataforma::tomar_candado(static_cast<std::uint16_t>(std::stoi(a.at(2)))))
+    if (plataforma::tomar_candado(static_cast<std::uint16_t>(std::stoi(a.at(2)))) !=
+        plataforma::Candado::tomado)
         return 2;
     apoyo::escribir(ruta(a.at(3)), "");
     apoyo::esperar_archivo(ruta(a.at(4)), 30s);
     return 0;
 }
 
-// probar PUERTO: 0 when the lock could be taken, 1 when it was refused.
+// probar PUERTO: 0 when the lock could be taken, 1 when it is in use, 2 for another refusal.
 int probar(const Args& a) {
-    return plataforma::tomar_candado(static_cast<std::uint16_t>(std::stoi(a.at(2)))) ? 0 : 1;
+    return static_cast<int>(
+        plataforma::tomar_candado(static_cast<std::uint16_t>(std::stoi(a.at(2)))));
 }
 
 // arbol LISTO TARDE MS: leaves a grandchild behind that outlives a kill of its parent alone.
@@ -168,6 +186,16 @@ int aislado(const Args& a) {
     return nada_heredado(a) ? 0 : 4;
 }
 
+// heredado: started as the card starts the renewal, after preparar_proceso: no file named
+// for TLS keys, the rest of the environment as it was, every signal at its default.
+int heredado(const Args&) {
+    if (apoyo::variable("SSLKEYLOGFILE"))
+        return 3;
+    if (apoyo::variable("TESSARO_MARCA") != "si")
+        return 4;
+    return senales_por_defecto() ? 0 : 5;
+}
+
 // carpeta ARCHIVO: writes the program folder into ARCHIVO.
 int carpeta(const Args& a) {
     apoyo::escribir(ruta(a.at(2)), plataforma::carpeta_programa());
@@ -184,12 +212,50 @@ int cli(const Args& a) {
     return modo == "0" ? 0 : 1;
 }
 
+#ifndef _WIN32
+
+// sin_privilegios PUERTO: probar, as a user that may not bind the ports below 1024.
+int sin_privilegios(const Args& a) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+        return 3;
+    return probar(a);
+}
+
+volatile std::sig_atomic_t terminar_pedido = 0;
+
+// aguantar LISTO TERM TARDE MS [terco]: writes LISTO, then TARDE after MS milliseconds. Asked
+// to end (SIGTERM), it writes TERM and ends, or, when `terco`, goes on all the same.
+int aguantar(const Args& a) {
+    signal(SIGTERM, [](int) { terminar_pedido = 1; });
+    apoyo::escribir(ruta(a.at(2)), "");
+    const bool terco = a.size() > 6 && a[6] == "terco";
+    const auto hasta =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(std::stoi(a.at(5)));
+    for (bool avisado = false; std::chrono::steady_clock::now() < hasta;) {
+        if (terminar_pedido && !avisado) {
+            apoyo::escribir(ruta(a.at(3)), "");
+            avisado = true;
+            if (!terco)
+                return 0;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    apoyo::escribir(ruta(a.at(4)), "");
+    return 0;
+}
+
+#endif
+
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::map<std::string, int (*)(const Args&)> modos = {
-        {"candado", candado}, {"probar", probar},   {"arbol", arbol}, {"marcar", marcar},
-        {"aislado", aislado}, {"carpeta", carpeta}, {"-p", cli}};
+    std::map<std::string, int (*)(const Args&)> modos = {
+        {"candado", candado}, {"probar", probar},     {"arbol", arbol},     {"marcar", marcar},
+        {"aislado", aislado}, {"heredado", heredado}, {"carpeta", carpeta}, {"-p", cli}};
+#ifndef _WIN32
+    modos.emplace("aguantar", aguantar);
+    modos.emplace("sin_privilegios", sin_privilegios);
+#endif
     Args a = argumentos(argc, argv);
     auto modo = a.size() > 1 ? modos.find(a[1]) : modos.end();
     try {
