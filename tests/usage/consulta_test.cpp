@@ -453,6 +453,10 @@ void dejar_memoria(std::size_t resto) {
 // Memory running out during a query is one more failure, not the end of the process: a small
 // answer still fits in the room left, a body at the cap does not.
 TEST_F(ConsultarUso, MemoryRunningOutIsAFailure) {
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizer's shadow memory lives in the same address space that the limit closes.
+    GTEST_SKIP() << "not under AddressSanitizer";
+#endif
     prueba::ServidorHttps pequeno({.cuerpo = "{}"});
     prueba::ServidorHttps grande({.cuerpo = "{}" + std::string((1 << 20) - 2, ' ')});
     EXPECT_EXIT(
