@@ -32,6 +32,10 @@ hilos() {
 peticiones() { wc -l < "$dir/peticiones" 2>/dev/null || echo 0; }
 
 python3 -I -S "$servidor_py" --make-certs "$dir/certs"
+# The system's certificates besides the test CA, so that loading the store costs what it costs
+# the card in use.
+cat "$(curl-config --ca 2>/dev/null || true)" "$dir/certs/ca.pem" > "$dir/ca.pem" 2>/dev/null ||
+    cp "$dir/certs/ca.pem" "$dir/ca.pem"
 cat > "$dir/cuerpo" <<'EOF'
 {"five_hour": {"utilization": 42.7, "resets_at": "2099-03-01T15:24:10Z"},
  "seven_day": {"utilization": 78.3, "resets_at": "2099-03-04T09:00:00Z"},
@@ -47,7 +51,7 @@ puerto=$(head -1 "$dir/puerto")
 mkdir -p "$dir/casa/.claude"
 echo '{"claudeAiOauth": {"accessToken": "medida"}}' > "$dir/casa/.claude/.credentials.json"
 HOME=$dir/casa "$build/bench/tessaro_prueba" "https://localhost:$puerto/api/oauth/usage" \
-    "$dir/certs/ca.pem" &
+    "$dir/ca.pem" &
 tarjeta=$!
 # Samples fall between two queries, which start about a minute apart.
 sleep 70

@@ -17,6 +17,8 @@ bool lleno_en(const Preparado& item, const QRegion& zona) {
     return item.relleno.contains(caja.adjusted(-margen, -margen, margen, margen));
 }
 
+constexpr std::size_t GUARDADOS = 64;
+
 } // namespace
 
 void limpiar(QPainter& p, const QRegion& zona) {
@@ -28,25 +30,52 @@ void limpiar(QPainter& p, const QRegion& zona) {
 }
 
 QRegion Repintado::tomar(const Escena& nueva, const QPaintDevice* device) {
+    QRegion cambios;
+    // Made ready for other pixels, nothing can be kept.
+    if (device->devicePixelRatio() != dpr_) {
+        for (const Preparado& viejo : preparados_)
+            cambios += viejo.caja;
+        items_.clear();
+        preparados_.clear();
+        guardados_.clear();
+        dpr_ = device->devicePixelRatio();
+    }
     const std::vector<Item>& items = nueva.items();
     std::vector<Preparado> preparados(items.size());
-    QRegion cambios;
-    for (std::size_t i = 0; i < std::max(items.size(), items_.size()); ++i) {
-        const bool viejo = i < items_.size(), nuevo = i < items.size();
-        if (viejo && nuevo && items_[i] == items[i]) {
+    std::vector<bool> listo(items.size(), false);
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        if (i < items.size() && items_[i] == items[i]) {
             preparados[i] = std::move(preparados_[i]);
+            listo[i] = true;
             continue;
         }
-        if (viejo)
-            cambios += preparados_[i].caja;
-        if (nuevo) {
-            preparados[i] = preparar(items[i], device);
+        cambios += preparados_[i].caja;
+        guardar(std::move(items_[i]), std::move(preparados_[i]));
+    }
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (!listo[i]) {
+            preparados[i] = recuperar(items[i], device);
             cambios += preparados[i].caja;
         }
-    }
     items_ = items;
     preparados_ = std::move(preparados);
     return cambios;
+}
+
+void Repintado::guardar(Item item, Preparado preparado) {
+    guardados_.push_back({std::move(item), std::move(preparado)});
+    if (guardados_.size() > GUARDADOS)
+        guardados_.pop_front();
+}
+
+Preparado Repintado::recuperar(const Item& item, const QPaintDevice* device) {
+    const auto igual = [&item](const Guardado& g) { return g.item == item; };
+    const auto hallado = std::find_if(guardados_.begin(), guardados_.end(), igual);
+    if (hallado == guardados_.end())
+        return preparar(item, device);
+    Preparado r = std::move(hallado->preparado);
+    guardados_.erase(hallado);
+    return r;
 }
 
 void Repintado::pintar(QPainter& p, const QRegion& zona) const {

@@ -4,6 +4,7 @@
 #include "render/pintar.h"
 
 #include <QRegion>
+#include <deque>
 #include <vector>
 
 class QPainter;
@@ -26,8 +27,19 @@ public:
     void pintar(QPainter& p, const QRegion& zona) const;
 
 private:
+    void guardar(Item item, Preparado preparado);
+    Preparado recuperar(const Item& item, const QPaintDevice* device);
+
     std::vector<Item> items_;
     std::vector<Preparado> preparados_;
+    double dpr_ = 0; // of the device the items were made ready for
+    // Items that left the list, still ready: the countdowns come back to the same texts every
+    // minute. The oldest go first.
+    struct Guardado {
+        Item item;
+        Preparado preparado;
+    };
+    std::deque<Guardado> guardados_;
 };
 
 } // namespace tessaro

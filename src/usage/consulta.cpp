@@ -85,6 +85,17 @@ Resultado consulta(const OpcionesConsulta& opciones) {
 
 } // namespace
 
+Resultado resultado(const Respuesta& r, const Token& token) {
+    // An answer with a failure status gives its status row, whatever broke after it.
+    if (r.estado != 0 && (r.estado < 200 || r.estado > 299))
+        return por_estado(r, token);
+    if (r.sin_conexion)
+        return RegistroError{Fallo::sin_conexion, r.fallo.value_or("")};
+    if (r.fallo)
+        return RegistroError{Fallo::transporte, *r.fallo};
+    return documento(r);
+}
+
 const std::string USAGE_URL = "https://" + std::string(USAGE_HOST) + std::string(USAGE_PATH);
 
 // Nothing may leave the worker that calls this: whatever is thrown is one more failure.
@@ -98,17 +109,6 @@ Resultado consultar_uso(const OpcionesConsulta& opciones) {
     } catch (...) {
         return RegistroError{Fallo::interno, "Unexpected failure"};
     }
-}
-
-Resultado resultado(const Respuesta& r, const Token& token) {
-    // An answer with a failure status gives its status row, whatever broke after it.
-    if (r.estado != 0 && (r.estado < 200 || r.estado > 299))
-        return por_estado(r, token);
-    if (r.sin_conexion)
-        return RegistroError{Fallo::sin_conexion, r.fallo.value_or("")};
-    if (r.fallo)
-        return RegistroError{Fallo::transporte, *r.fallo};
-    return documento(r);
 }
 
 } // namespace tessaro

@@ -70,6 +70,8 @@ std::vector<Paso> pasos() {
     }
     ahora += 1min;
     paso("countdowns move on");
+    e.segundos_para_refrescar = 60;
+    paso("a new minute: seconds shown before");
     e.error = "Timed out waiting for the answer";
     paso("warning in the footer, status red");
     e.renovando = true;
@@ -161,6 +163,26 @@ TEST(Repintado, AnIdleSecondTouchesOnlyTheCountdown) {
     EXPECT_GT(caja.top(), paso.alto - 42);
     EXPECT_LT(caja.width() * caja.height(), 60 * 25) << caja.width() << "x" << caja.height();
     EXPECT_TRUE(repintado.tomar(escena(paso), &dispositivo).isEmpty()) << "nothing changed";
+}
+
+// A card moved to a screen of another ratio: nothing made ready for the old one is kept.
+TEST(Repintado, AnotherRatioRepaintsEverything) {
+    const Escena c = escena(pasos()[4]);
+    QImage simple = lienzo(1);
+    Repintado repintado;
+    repintado.tomar(c, &simple);
+    QImage doble = lienzo(2);
+    const QRegion zona = repintado.tomar(c, &doble);
+    {
+        QPainter p(&doble);
+        repintado.pintar(p, zona);
+    }
+    QImage completo = lienzo(2);
+    {
+        QPainter p(&completo);
+        pintar(c, p);
+    }
+    EXPECT_EQ(doble, completo) << diferencia(doble, completo);
 }
 
 // The first painted pixel outside the item's box, as "(x, y)" in device pixels, if any.

@@ -319,8 +319,9 @@ INSTANTIATE_TEST_SUITE_P(Tabla, Red,
                                                  "localhost",
                                                  "Timed out waiting for the answer",
                                                  true},
+                                         // The stall is seen up to a second after the limit.
                                          CasoRed{"SlowAnswer",
-                                                 {.cuerpo = "{}", .demora = 2},
+                                                 {.cuerpo = "{}", .demora = 4},
                                                  "localhost",
                                                  "Timed out waiting for the answer",
                                                  true},
@@ -453,7 +454,8 @@ void dejar_memoria(std::size_t resto) {
 // answer still fits in the room left, a body at the cap does not.
 TEST_F(ConsultarUso, MemoryRunningOutIsAFailure) {
 #ifdef __SANITIZE_ADDRESS__
-    GTEST_SKIP() << "the address sanitizer's allocator ends the process rather than fail";
+    // The sanitizer's shadow memory lives in the same address space that the limit closes.
+    GTEST_SKIP() << "not under AddressSanitizer";
 #endif
     prueba::ServidorHttps pequeno({.cuerpo = "{}"});
     prueba::ServidorHttps grande({.cuerpo = "{}" + std::string((1 << 20) - 2, ' ')});
