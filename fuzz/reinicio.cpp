@@ -48,11 +48,15 @@ json con_final(const std::string& texto, std::size_t largo, std::string_view fin
     return texto.substr(0, texto.size() - largo) + std::string(final);
 }
 
-// "Z" and "+00:00" name the same moment; any other offset moves it by itself.
+// "Z" and "+00:00" name the same moment; any other offset moves it by itself. A text too long
+// to be a reset time names none.
 void desfases(const std::string& texto) {
     const auto momento = parse_iso(texto);
+    EXIGIR(texto.size() <= LARGO_ISO || !momento);
     if (texto.ends_with('Z')) {
-        EXIGIR(momento == parse_iso(con_final(texto, 1, "+00:00")));
+        const json utc = con_final(texto, 1, "+00:00");
+        if (utc.get_ref<const std::string&>().size() <= LARGO_ISO)
+            EXIGIR(momento == parse_iso(utc));
         return;
     }
     if (!momento)

@@ -8,8 +8,6 @@ namespace {
 
 using namespace std::chrono;
 
-constexpr std::size_t LARGO_ISO = 64;
-
 // Reads exactly `n` digits at `pos` and moves past them.
 std::optional<int> digitos(std::string_view s, std::size_t& pos, std::size_t n) {
     if (pos + n > s.size())
@@ -101,7 +99,6 @@ std::optional<Reloj::time_point> parse_iso(const nlohmann::json& iso_str) {
     if (!iso_str.is_string())
         return std::nullopt;
     const std::string_view s = iso_str.get_ref<const std::string&>();
-    // Far longer than any date and time with offset: not looked at.
     if (s.size() > LARGO_ISO)
         return std::nullopt;
     std::size_t pos = 0;

@@ -37,6 +37,8 @@ struct Barra {
 std::vector<Barra> extraer_barras(const nlohmann::json& usage,
                                   Reloj::time_point ahora = Reloj::now());
 std::string fmt_reset(const nlohmann::json& iso_str, Reloj::time_point ahora = Reloj::now());
+// A reset time longer than this names no moment, without being looked at.
+inline constexpr std::size_t LARGO_ISO = 64;
 std::optional<Reloj::time_point> parse_iso(const nlohmann::json& iso_str);
 Color color_pct(double pct);
 
