@@ -99,7 +99,9 @@ std::optional<Reloj::time_point> parse_iso(const nlohmann::json& iso_str) {
     if (!iso_str.is_string())
         return std::nullopt;
     const std::string_view s = iso_str.get_ref<const std::string&>();
-    if (s.size() > LARGO_ISO)
+    // Far longer than any date and time with offset: not looked at. A trailing "Z" counts as
+    // the "+00:00" it stands for, so that both forms of one moment are read alike.
+    if (s.size() + (s.ends_with('Z') ? 5 : 0) > LARGO_ISO)
         return std::nullopt;
     std::size_t pos = 0;
     const auto dia = fecha(s, pos);

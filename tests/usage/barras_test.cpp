@@ -49,9 +49,12 @@ INSTANTIATE_TEST_SUITE_P(
                 duration_cast<Reloj::duration>(123456789ns)},
         CasoIso{"2024-02-29T10:00:00Z", -(24h * 321)},
         CasoIso{"2025-01-15T23:59:59Z", 13h + 59min + 59s},
-        // Up to 64 bytes are read; anything longer is no moment at all.
-        CasoIso{"2025-01-15T10:00:00.5" + std::string(42, '0') + "Z", 500ms},
-        CasoIso{"2025-01-15T10:00:00.5" + std::string(43, '0') + "Z", {}},
+        // Up to 64 bytes are read, a trailing "Z" counted as "+00:00"; anything longer is no
+        // moment at all, in both forms.
+        CasoIso{"2025-01-15T10:00:00.5" + std::string(37, '0') + "+00:00", 500ms},
+        CasoIso{"2025-01-15T10:00:00.5" + std::string(37, '0') + "Z", 500ms},
+        CasoIso{"2025-01-15T10:00:00.5" + std::string(38, '0') + "+00:00", {}},
+        CasoIso{"2025-01-15T10:00:00.5" + std::string(38, '0') + "Z", {}},
         CasoIso{"2025-01-15T10:00:00.5" + std::string(1 << 20, '0') + "+00:00", {}},
         CasoIso{std::string(1 << 20, 'Z'), {}},
         // No offset, a date alone, out of range fields, other shapes.
