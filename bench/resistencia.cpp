@@ -59,8 +59,10 @@ std::string describir(const Resultado& r) {
     return mensaje(std::get<RegistroError>(r));
 }
 
-// Runs `veces` queries one after another, as the card does, and counts the unexpected ones.
-int consultar(const std::vector<Escenario>& escenarios, int veces) {
+// Runs `veces` queries one after another through one connection, as the card does, and counts
+// the unexpected ones.
+int consultar(const std::shared_ptr<Conexion>& conexion, const std::vector<Escenario>& escenarios,
+              int veces) {
     QObject destino;
     auto buzon = std::make_shared<Buzon>(&destino);
     int hechas = 0, raras = 0;
@@ -69,7 +71,7 @@ int consultar(const std::vector<Escenario>& escenarios, int veces) {
             return QCoreApplication::quit();
         const Escenario& e = escenarios[hechas % escenarios.size()];
         en_segundo_plano<Resultado>(
-            buzon, [o = e.consulta] { return consultar_uso(o); },
+            buzon, [o = e.consulta, conexion] { return consultar_uso(*conexion, o); },
             [&](Resultado r) {
                 const auto* error = std::get_if<RegistroError>(&r);
                 if (error ? error->tipo != e.fallo : e.fallo.has_value()) {
@@ -133,12 +135,13 @@ int main(int argc, char** argv) {
         {"no credentials file", {.url = ok.url(), .cred_path = cred + ".no"}, Fallo::sin_token}};
 
     const long long solo = medir().hilos;
-    int raras = consultar(escenarios, CALENTAR);
+    const auto conexion = std::make_shared<Conexion>();
+    int raras = consultar(conexion, escenarios, CALENTAR);
     asentar(solo);
     std::vector<Medida> medidas{medir()};
     const auto inicio = steady_clock::now();
     for (int mitad = 0; mitad < 2; ++mitad) {
-        raras += consultar(escenarios, CONSULTAS / 2);
+        raras += consultar(conexion, escenarios, CONSULTAS / 2);
         asentar(solo);
         medidas.push_back(medir());
     }

@@ -3,8 +3,9 @@
 // The input is the body of a 200 answer, or starts with a line that says otherwise:
 //   "401\n{...}"     the body arrived with that status (three digits); when a blank line
 //                    follows, the lines before it are the answer's header lines
-//   "!text"          the request never went out; "?text" it broke after, with "text" as the
-//                    transport's description
+//   "!Ktext"         the request never went out; "?Ktext" it broke after: K picks the kind
+//                    (Corte) by its value modulo their number ('0' espera ... '7' otro), "text"
+//                    is the HTTP client's own words
 
 #include "comprobar.h"
 #include "usage/barras.h"
@@ -50,9 +51,12 @@ Respuesta leer(std::string_view entrada) {
         r.estado = 0;
         r.sin_conexion = entrada[0] == '!';
         entrada.remove_prefix(1);
-        // The transport's own descriptions are never empty and always UTF-8.
-        r.fallo = entrada.empty() || utf8_invalido(entrada) ? "Connection broke while receiving"
-                                                            : std::string(entrada);
+        const auto k = static_cast<unsigned char>(entrada.empty() ? 0 : entrada[0]);
+        r.corte = static_cast<Corte>(k % (static_cast<int>(Corte::otro) + 1));
+        entrada.remove_prefix(std::min<std::size_t>(1, entrada.size()));
+        // The HTTP client's own words are never empty and always UTF-8.
+        r.detalle =
+            entrada.empty() || utf8_invalido(entrada) ? "Recv failure" : std::string(entrada);
         return r;
     }
     r.cuerpo = entrada;
@@ -75,9 +79,18 @@ void fallo(const Respuesta& r, const Token& token, const RegistroError& e) {
         EXIGIR(e.reintentar == (e.tipo == Fallo::limite ? r.reintentar : std::nullopt));
         EXIGIR(e.tipo != Fallo::http ||
                mensaje(e) == std::string(textos::HTTP) + std::to_string(r.estado));
-    } else if (r.fallo) {
+    } else if (r.corte) {
         EXIGIR(e.tipo == (r.sin_conexion ? Fallo::sin_conexion : Fallo::transporte));
-        EXIGIR(mensaje(e) == (r.sin_conexion ? textos::SIN_CONEXION : cortar(*r.fallo)));
+        EXIGIR(e.corte == r.corte && e.detalle == r.detalle);
+        // The HTTP client's words reach the card only when no kind of ours tells the failure.
+        RegistroError otras_palabras = e;
+        otras_palabras.detalle = "Recv failure";
+        if (r.sin_conexion)
+            EXIGIR(mensaje(e) == textos::SIN_CONEXION);
+        else if (r.corte == Corte::otro)
+            EXIGIR(mensaje(e) == cortar(r.detalle));
+        else
+            EXIGIR(mensaje(e) == mensaje(otras_palabras));
     } else {
         EXIGIR(e.tipo == Fallo::respuesta);
     }
@@ -85,7 +98,7 @@ void fallo(const Respuesta& r, const Token& token, const RegistroError& e) {
 
 // A document is the body unchanged, shaped as the card reads it.
 void documento(const Respuesta& r, const json& doc) {
-    EXIGIR(!r.fallo && r.estado >= 200 && r.estado <= 299);
+    EXIGIR(!r.corte && r.estado >= 200 && r.estado <= 299);
     const auto leido = leer_json(r.cuerpo);
     EXIGIR(std::holds_alternative<json>(leido) && std::get<json>(leido) == doc);
     EXIGIR(doc.is_object());

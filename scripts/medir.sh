@@ -6,7 +6,7 @@
 #     with a four-bar usage document: CPU per minute and per query, peak RSS, and the private
 #     dirty memory after the first minute and at the end.
 # Usage: scripts/medir.sh BUILD_DIR [MINUTES]   (a bench build: BUILD_DIR/tessaro and
-# BUILD_DIR/bench/{tessaro_arranque,tessaro_prueba}). Needs an X server.
+# BUILD_DIR/bench/tessaro_arranque, BUILD_DIR/tests/tessaro_prueba). Needs an X server.
 set -euo pipefail
 build=${1:-build/bench}
 minutos=${2:-5}
@@ -50,7 +50,7 @@ puerto=$(head -1 "$dir/puerto")
 
 mkdir -p "$dir/casa/.claude"
 echo '{"claudeAiOauth": {"accessToken": "medida"}}' > "$dir/casa/.claude/.credentials.json"
-HOME=$dir/casa "$build/bench/tessaro_prueba" "https://localhost:$puerto/api/oauth/usage" \
+HOME=$dir/casa "$build/tests/tessaro_prueba" "https://localhost:$puerto/api/oauth/usage" \
     "$dir/ca.pem" &
 tarjeta=$!
 # Samples fall between two queries, which start about a minute apart.

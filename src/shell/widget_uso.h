@@ -18,9 +18,12 @@ namespace tessaro {
 class Lienzo;
 
 // The two blocking calls the card makes from its workers, replaceable so that the card can
-// be driven without a network or a shell.
+// be driven without a network or a shell. The query's connection lives as long as the card
+// and the last worker that uses it.
 struct Servicios {
-    std::function<Resultado()> consultar = [] { return consultar_uso(); };
+    std::function<Resultado()> consultar = [conexion = std::make_shared<Conexion>()] {
+        return consultar_uso(*conexion);
+    };
     std::function<bool()> renovar = [] { return renovar_token_cmd(); };
     bool reloj = true; // false: no timer runs, and the caller steps `tick` by hand
 };

@@ -63,7 +63,7 @@ bool rompe_cabecera(const std::string& token) {
     return token.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
 }
 
-Resultado consulta(const OpcionesConsulta& opciones) {
+Resultado consulta(Conexion& conexion, const OpcionesConsulta& opciones) {
     const LecturaToken lectura = leer_token(opciones.cred_path);
     if (const auto* f = std::get_if<FalloLectura>(&lectura))
         return RegistroError{Fallo::credenciales, f->descripcion};
@@ -76,10 +76,10 @@ Resultado consulta(const OpcionesConsulta& opciones) {
     if (caducado(token))
         return RegistroError{Fallo::token_vencido, "Token past its stored expiry"};
     const Respuesta r =
-        pedir_https(opciones.url,
-                    {"Authorization: Bearer " + token.valor, "anthropic-beta: oauth-2025-04-20",
-                     "User-Agent: claude-code/2.0.0", "Content-Type: application/json"},
-                    opciones.ca_file, opciones.espera, opciones.limite);
+        conexion.pedir(opciones.url,
+                       {"Authorization: Bearer " + token.valor, "anthropic-beta: oauth-2025-04-20",
+                        "User-Agent: claude-code/2.0.0", "Content-Type: application/json"},
+                       opciones.ca_file, opciones.espera, opciones.limite);
     return resultado(r, token);
 }
 
@@ -89,19 +89,19 @@ Resultado resultado(const Respuesta& r, const Token& token) {
     // An answer with a failure status gives its status row, whatever broke after it.
     if (r.estado != 0 && (r.estado < 200 || r.estado > 299))
         return por_estado(r, token);
-    if (r.sin_conexion)
-        return RegistroError{Fallo::sin_conexion, r.fallo.value_or("")};
-    if (r.fallo)
-        return RegistroError{Fallo::transporte, *r.fallo};
+    if (r.corte)
+        return RegistroError{.tipo = r.sin_conexion ? Fallo::sin_conexion : Fallo::transporte,
+                             .detalle = r.detalle,
+                             .corte = r.corte};
     return documento(r);
 }
 
 const std::string USAGE_URL = "https://" + std::string(USAGE_HOST) + std::string(USAGE_PATH);
 
 // Nothing may leave the worker that calls this: whatever is thrown is one more failure.
-Resultado consultar_uso(const OpcionesConsulta& opciones) {
+Resultado consultar_uso(Conexion& conexion, const OpcionesConsulta& opciones) {
     try {
-        return consulta(opciones);
+        return consulta(conexion, opciones);
     } catch (const std::bad_alloc&) {
         return RegistroError{Fallo::interno, "Out of memory"};
     } catch (const std::exception& e) {

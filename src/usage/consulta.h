@@ -24,8 +24,8 @@ struct OpcionesConsulta {
     std::chrono::milliseconds limite{60000};
 };
 
-// One usage query. Blocks; never throws.
-Resultado consultar_uso(const OpcionesConsulta& opciones = {});
+// One usage query through `conexion`. Blocks; never throws.
+Resultado consultar_uso(Conexion& conexion, const OpcionesConsulta& opciones = {});
 // What one answer to `token`, or the failure on its way, gives.
 Resultado resultado(const Respuesta& r, const Token& token);
 

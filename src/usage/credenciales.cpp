@@ -63,7 +63,7 @@ std::variant<SinToken, FalloLectura, Contenido> leer_archivo(const std::string& 
         return fallo("read error");
     texto.resize(static_cast<std::size_t>(archivo.gcount()));
     if (texto.size() > TOPE_BYTES)
-        return fallo("larger than 1 MiB");
+        return fallo(mas_que_el_tope());
     return Contenido{std::move(texto)};
 }
 

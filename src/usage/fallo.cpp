@@ -5,6 +5,33 @@
 
 namespace tessaro {
 
+namespace {
+
+// The exchange's failures in a few words; the HTTP client's own are kept for the rest.
+std::string descripcion(const RegistroError& fallo) {
+    switch (fallo.corte.value_or(Corte::otro)) {
+    case Corte::espera:
+        return "Timed out waiting for the answer";
+    case Corte::cerrada:
+        return "Server closed without answering";
+    case Corte::al_enviar:
+        return "Connection broke while sending";
+    case Corte::al_recibir:
+        return "Connection broke while receiving";
+    case Corte::incompleta:
+        return "Answer cut short by the server";
+    case Corte::tope:
+        return "Answer " + mas_que_el_tope();
+    case Corte::memoria:
+        return "Out of memory";
+    case Corte::otro:
+        break;
+    }
+    return fallo.detalle;
+}
+
+} // namespace
+
 std::string mensaje(const RegistroError& fallo) {
     switch (fallo.tipo) {
     case Fallo::sin_token:
@@ -17,9 +44,10 @@ std::string mensaje(const RegistroError& fallo) {
         return std::string(textos::SIN_CONEXION);
     case Fallo::http:
         return std::string(textos::HTTP) + std::to_string(fallo.estado);
+    case Fallo::transporte:
+        return cortar(descripcion(fallo));
     case Fallo::credenciales:
     case Fallo::respuesta:
-    case Fallo::transporte:
     case Fallo::interno:
         break;
     }

@@ -20,12 +20,25 @@ enum class Fallo {
     interno,       // the card itself could not run the query
 };
 
+// How the exchange broke, for `sin_conexion` and `transporte`.
+enum class Corte {
+    espera,     // a wait for data, or the whole exchange, ran past its bound
+    cerrada,    // the server closed the connection without answering
+    al_enviar,  // the connection broke while sending
+    al_recibir, // the connection broke while receiving
+    incompleta, // the body ended short of the length it announced
+    tope,       // the body passed TOPE_BYTES
+    memoria,    // no memory was left for the body
+    otro,       // anything else; the HTTP client's own words tell
+};
+
 // The error record of a fetch result: the kind, with its detail.
 struct RegistroError {
     Fallo tipo = Fallo::interno;
     std::string detalle;            // the failure's own description, in a few words
     long estado = 0;                // the answer's status
     std::optional<long> reintentar; // seconds the service asks to wait, for `limite`
+    std::optional<Corte> corte;     // for `sin_conexion` and `transporte`
 
     friend bool operator==(const RegistroError&, const RegistroError&) = default;
 };

@@ -7,7 +7,6 @@
 #include <charconv>
 #include <curl/curl.h>
 #include <memory>
-#include <mutex>
 #include <string_view>
 
 namespace tessaro {
@@ -22,7 +21,7 @@ struct Transferencia {
     bool enviando = false;
     std::optional<long> reintentar;
     Espera::time_point ultimo_dato = Espera::now();
-    const char* corte = nullptr; // why the body was refused; set without allocating
+    std::optional<Corte> corte; // why the body was refused
 };
 
 // Nothing may be thrown through libcurl: a refusal ends the transfer instead.
@@ -30,13 +29,13 @@ size_t al_recibir(char* datos, size_t, size_t largo, void* t) {
     auto& transferencia = *static_cast<Transferencia*>(t);
     transferencia.ultimo_dato = Espera::now();
     if (transferencia.cuerpo.size() + largo > TOPE_BYTES) {
-        transferencia.corte = "Answer larger than 1 MiB";
+        transferencia.corte = Corte::tope;
         return 0;
     }
     try {
         transferencia.cuerpo.append(datos, largo);
     } catch (const std::bad_alloc&) {
-        transferencia.corte = "Out of memory";
+        transferencia.corte = Corte::memoria;
         return 0;
     }
     return largo;
@@ -94,44 +93,9 @@ struct LiberarCurl {
     void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
 
-// The one easy handle of the run and the header list of the query that holds it. The
-// connection, the TLS session and the loaded certificate store stay in the handle from one
-// query to the next; a closed or broken connection is replaced by a new one on the way.
-class Sesion {
-public:
-    Sesion() {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        curl_.reset(curl_easy_init());
-    }
-    CURL* curl() const { return curl_.get(); }
-    std::mutex& candado() { return candado_; }
-
-    void cabeceras(const std::vector<std::string>& lineas) {
-        std::unique_ptr<curl_slist, LiberarCurl> nueva;
-        for (const auto& linea : lineas)
-            if (curl_slist* lista = curl_slist_append(nueva.get(), linea.c_str())) {
-                nueva.release();
-                nueva.reset(lista);
-            }
-        curl_easy_setopt(curl(), CURLOPT_HTTPHEADER, nueva.get());
-        lista_ = std::move(nueva);
-    }
-    // The token is in the list: it goes with the query that sent it.
-    void soltar_cabeceras() {
-        curl_easy_setopt(curl(), CURLOPT_HTTPHEADER, nullptr);
-        lista_.reset();
-    }
-
-private:
-    std::mutex candado_;
-    // The list outlives the handle that points to it.
-    std::unique_ptr<curl_slist, LiberarCurl> lista_;
-    std::unique_ptr<CURL, LiberarCurl> curl_;
-};
-
-Sesion& sesion() {
-    static Sesion una;
-    return una;
+bool curl_iniciado() {
+    static const bool hecho = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    return hecho;
 }
 
 void preparar(CURL* c, const std::string& url, const std::string& ca_file,
@@ -170,47 +134,90 @@ void preparar(CURL* c, const std::string& url, const std::string& ca_file,
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
 }
 
-std::string descripcion(CURLcode codigo) {
+Corte corte(CURLcode codigo) {
     switch (codigo) {
     case CURLE_OPERATION_TIMEDOUT:
     case CURLE_ABORTED_BY_CALLBACK:
-        return "Timed out waiting for the answer";
+        return Corte::espera;
     case CURLE_GOT_NOTHING:
-        return "Server closed without answering";
+        return Corte::cerrada;
     case CURLE_RECV_ERROR:
-        return "Connection broke while receiving";
+        return Corte::al_recibir;
     case CURLE_SEND_ERROR:
-        return "Connection broke while sending";
+        return Corte::al_enviar;
     case CURLE_PARTIAL_FILE:
-        return "Answer cut short by the server";
+        return Corte::incompleta;
     default:
-        return curl_easy_strerror(codigo);
+        return Corte::otro;
     }
 }
 
 } // namespace
 
-Respuesta pedir_https(const std::string& url, const std::vector<std::string>& cabeceras,
-                      const std::string& ca_file, std::chrono::milliseconds espera,
-                      std::chrono::milliseconds limite) {
-    Sesion& s = sesion();
-    std::lock_guard una_a_la_vez(s.candado());
-    if (s.curl() == nullptr)
-        return {.fallo = "Cannot start the HTTP client"};
-    // Every option from its default again; the connections and caches stay.
-    curl_easy_reset(s.curl());
-    Transferencia t{"", espera};
-    preparar(s.curl(), url, ca_file, limite, t);
-    s.cabeceras(cabeceras);
-    const CURLcode codigo = curl_easy_perform(s.curl());
-    s.soltar_cabeceras();
-    Respuesta r{.cuerpo = std::move(t.cuerpo), .reintentar = t.reintentar};
-    curl_easy_getinfo(s.curl(), CURLINFO_RESPONSE_CODE, &r.estado);
-    if (codigo != CURLE_OK) {
-        r.fallo = t.corte ? t.corte : descripcion(codigo);
-        r.sin_conexion = !t.enviando;
+// The easy handle and the header list of the query that holds it. A closed or broken
+// connection is replaced by a new one on the way.
+struct Conexion::Cliente {
+    Cliente() {
+        if (curl_iniciado())
+            curl.reset(curl_easy_init());
     }
-    return r;
+
+    Respuesta pedir(const std::string& url, const std::vector<std::string>& lineas,
+                    const std::string& ca_file, std::chrono::milliseconds espera,
+                    std::chrono::milliseconds limite) {
+        // Every option from its default again; the connections and caches stay.
+        curl_easy_reset(curl.get());
+        Transferencia t{"", espera};
+        preparar(curl.get(), url, ca_file, limite, t);
+        error[0] = '\0';
+        curl_easy_setopt(curl.get(), CURLOPT_ERRORBUFFER, error);
+        cabeceras(lineas);
+        const CURLcode codigo = curl_easy_perform(curl.get());
+        soltar_cabeceras();
+        Respuesta r{.cuerpo = std::move(t.cuerpo), .reintentar = t.reintentar};
+        curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &r.estado);
+        if (codigo != CURLE_OK) {
+            r.corte = t.corte.value_or(corte(codigo));
+            r.detalle = error[0] != '\0' ? error : curl_easy_strerror(codigo);
+            r.sin_conexion = !t.enviando;
+        }
+        return r;
+    }
+
+    void cabeceras(const std::vector<std::string>& lineas) {
+        std::unique_ptr<curl_slist, LiberarCurl> nueva;
+        for (const auto& linea : lineas)
+            if (curl_slist* l = curl_slist_append(nueva.get(), linea.c_str())) {
+                nueva.release();
+                nueva.reset(l);
+            }
+        curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, nueva.get());
+        lista = std::move(nueva);
+    }
+    // The token is in the list: it goes with the query that sent it.
+    void soltar_cabeceras() {
+        curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, nullptr);
+        lista.reset();
+    }
+
+    // The list outlives the handle that points to it.
+    std::unique_ptr<curl_slist, LiberarCurl> lista;
+    std::unique_ptr<CURL, LiberarCurl> curl;
+    char error[CURL_ERROR_SIZE] = {};
+};
+
+Conexion::Conexion() = default;
+Conexion::~Conexion() = default;
+
+Respuesta Conexion::pedir(const std::string& url, const std::vector<std::string>& cabeceras,
+                          const std::string& ca_file, std::chrono::milliseconds espera,
+                          std::chrono::milliseconds limite) {
+    std::lock_guard una_a_la_vez(candado_);
+    if (!cliente_ || !cliente_->curl)
+        cliente_ = std::make_unique<Cliente>();
+    if (!cliente_->curl)
+        return {.corte = Corte::otro, .detalle = "Cannot start the HTTP client"};
+    return cliente_->pedir(url, cabeceras, ca_file, espera, limite);
 }
 
 } // namespace tessaro

@@ -20,6 +20,10 @@ bool vacio(const nlohmann::json& valor) {
     }
 }
 
+std::string mas_que_el_tope() {
+    return "larger than " + std::to_string(TOPE_MIB) + " MiB";
+}
+
 namespace {
 
 // Length of the sequence that a lead byte opens, 0 for a byte that cannot lead.

@@ -13,7 +13,10 @@ namespace tessaro {
 inline constexpr std::size_t LARGO_DESCRIPCION = 40;
 inline constexpr std::string_view BOM_UTF8 = "\xEF\xBB\xBF";
 // Far above any real answer or credentials file: a longer text is refused, not held.
-inline constexpr std::size_t TOPE_BYTES = 1 << 20;
+inline constexpr std::size_t TOPE_MIB = 1;
+inline constexpr std::size_t TOPE_BYTES = TOPE_MIB << 20;
+// How a refusal names the cap: "larger than 1 MiB".
+std::string mas_que_el_tope();
 
 // Absent (discarded), null, false, zero, an empty text, array or object.
 bool vacio(const nlohmann::json& valor);

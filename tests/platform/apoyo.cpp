@@ -47,8 +47,9 @@ bool esperar_archivo(const fs::path& archivo, std::chrono::milliseconds limite) 
     return true;
 }
 
+// Built by appending: GCC 12 at -O2 sees an overlap in `"\"" + texto(p)` that is not there.
 std::string citar(const fs::path& p) {
-    return "\"" + texto(p) + "\"";
+    return std::string(1, '"').append(texto(p)).append(1, '"');
 }
 
 #ifdef _WIN32

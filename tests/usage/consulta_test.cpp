@@ -47,7 +47,8 @@ protected:
 
     Resultado consultar(const std::string& url, std::chrono::milliseconds espera = 5s,
                         std::chrono::milliseconds limite = 60s) {
-        return consultar_uso({url, prueba::ServidorHttps::ca(), cred_path(), espera, limite});
+        return consultar_uso(conexion,
+                             {url, prueba::ServidorHttps::ca(), cred_path(), espera, limite});
     }
 
     std::string cred_path() const {
@@ -68,6 +69,7 @@ protected:
     }
 
     prueba::CarpetaTemporal carpeta;
+    Conexion conexion;
 };
 
 struct CasoRespuesta {
@@ -118,8 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
         CasoRespuesta{"ServerError", 500, "", "HTTP 500"},
         CasoRespuesta{"Unavailable", 503, "<html>no</html>", "HTTP 503"},
         CasoRespuesta{"RedirectNotFollowed", 301, "", "HTTP 301"},
-        // A status line below 100 is no answer, however good the body looks.
-        CasoRespuesta{"StatusBelow100", 99, DOCUMENTO, "Unsupported protocol"},
+        // A status line below 100 is no answer, however good the body looks; the HTTP client's
+        // own words say so, cut to forty characters.
+        CasoRespuesta{"StatusBelow100", 99, DOCUMENTO, "Unsupported response code in HTTP respon"},
         CasoRespuesta{"NoContent", 204, "", "Empty response body (HTTP 204)"},
         CasoRespuesta{"EmptyBody", 200, "", "Empty response body (HTTP 200)"},
         CasoRespuesta{"NotJson", 200, "<html>hola</html>", "Response: invalid JSON at byte 1"},
@@ -133,8 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "Response: JSON nested too deep"},
         CasoRespuesta{"DeepEnough", 200,
                       R"({"five_hour":{"a":[[[[[[[[[[[[[[[[[[[[{"b":[1]}]]]]]]]]]]]]]]]]]]]]}})"},
-        CasoRespuesta{"AtTheCap", 200, "{}" + std::string((1 << 20) - 2, ' ')},
-        CasoRespuesta{"PastTheCap", 200, "{}" + std::string((1 << 20) - 1, ' '),
+        CasoRespuesta{"AtTheCap", 200, "{}" + std::string(TOPE_BYTES - 2, ' ')},
+        CasoRespuesta{"PastTheCap", 200, "{}" + std::string(TOPE_BYTES - 1, ' '),
                       "Answer larger than 1 MiB"},
         CasoRespuesta{"Array", 200, "[1,2]", "Response is array, not an object"},
         CasoRespuesta{"Null", 200, "null", "Response is null, not an object"},
@@ -288,7 +291,7 @@ TEST_F(ConsultarUso, LongDescriptionsAreCutToFortyCharacters) {
 struct CasoRed {
     std::string nombre;
     prueba::OpcionesServidor servidor;
-    std::string host = "localhost";
+    Corte corte;
     std::string error = std::string(textos::SIN_CONEXION);
     bool recibida = false; // the server saw the request
 };
@@ -300,47 +303,54 @@ void PrintTo(const CasoRed& caso, std::ostream* os) {
 class Red : public ConsultarUso, public testing::WithParamInterface<CasoRed> {};
 
 // Sin conexion only when the request never went out; a wait after it gives its own description.
+// The kind tells how it broke, the detail keeps the HTTP client's own words.
 TEST_P(Red, FailuresOnTheWay) {
     const auto& caso = GetParam();
     prueba::ServidorHttps servidor(caso.servidor);
-    const RegistroError e = error_de(consultar(servidor.url(caso.host), 1s));
+    const RegistroError e = error_de(consultar(servidor.url(), 1s));
     EXPECT_EQ(mensaje(e), caso.error);
-    EXPECT_FALSE(e.tipo == Fallo::token_vencido);
+    EXPECT_EQ(e.tipo, caso.recibida ? Fallo::transporte : Fallo::sin_conexion);
+    EXPECT_EQ(e.corte, caso.corte);
+    EXPECT_FALSE(e.detalle.empty());
+    EXPECT_NE(e.detalle, mensaje(e));
     EXPECT_EQ(servidor.peticiones().size(), caso.recibida ? 1u : 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tabla, Red,
-                         testing::Values(CasoRed{"UntrustedCertificate",
-                                                 {.certificado = "no_confiable"}},
-                                         CasoRed{"WrongHostName", {.certificado = "otro_nombre"}},
-                                         CasoRed{"HandshakeStall", {.modo = "stall-handshake"}},
-                                         CasoRed{"StallAfterRequest",
-                                                 {.modo = "stall-after-request"},
-                                                 "localhost",
-                                                 "Timed out waiting for the answer",
-                                                 true},
-                                         // The stall is seen up to a second after the limit.
-                                         CasoRed{"SlowAnswer",
-                                                 {.cuerpo = "{}", .demora = 4},
-                                                 "localhost",
-                                                 "Timed out waiting for the answer",
-                                                 true},
-                                         CasoRed{"ClosedWithoutAnswer",
-                                                 {.modo = "close-after-request"},
-                                                 "localhost",
-                                                 "Server closed without answering",
-                                                 true},
-                                         CasoRed{"BodyCutShort",
-                                                 {.modo = "cut-body", .cuerpo = "{\"a\":1}"},
-                                                 "localhost",
-                                                 "Answer cut short by the server",
-                                                 true},
-                                         CasoRed{"FailureStatusThenCut",
-                                                 {.modo = "cut-body", .estado = 500, .cuerpo = "x"},
-                                                 "localhost",
-                                                 "HTTP 500",
-                                                 true}),
-                         [](const auto& info) { return info.param.nombre; });
+INSTANTIATE_TEST_SUITE_P(
+    Tabla, Red,
+    testing::Values(CasoRed{"UntrustedCertificate", {.certificado = "no_confiable"}, Corte::otro},
+                    CasoRed{"WrongHostName", {.certificado = "otro_nombre"}, Corte::otro},
+                    CasoRed{"HandshakeStall", {.modo = "stall-handshake"}, Corte::espera},
+                    CasoRed{"StallAfterRequest",
+                            {.modo = "stall-after-request"},
+                            Corte::espera,
+                            "Timed out waiting for the answer",
+                            true},
+                    // The stall is seen up to a second after the limit.
+                    CasoRed{"SlowAnswer",
+                            {.cuerpo = "{}", .demora = 4},
+                            Corte::espera,
+                            "Timed out waiting for the answer",
+                            true},
+                    CasoRed{"ClosedWithoutAnswer",
+                            {.modo = "close-after-request"},
+                            Corte::cerrada,
+                            "Server closed without answering",
+                            true},
+                    CasoRed{"BodyCutShort",
+                            {.modo = "cut-body", .cuerpo = "{\"a\":1}"},
+                            Corte::incompleta,
+                            "Answer cut short by the server",
+                            true}),
+    [](const auto& info) { return info.param.nombre; });
+
+// An answer with a failure status gives its status row, whatever broke after it.
+TEST_F(ConsultarUso, AFailureStatusOutranksABrokenBody) {
+    prueba::ServidorHttps servidor({.modo = "cut-body", .estado = 500, .cuerpo = "x"});
+    const RegistroError e = error_de(consultar(servidor.url(), 1s));
+    EXPECT_EQ(e.tipo, Fallo::http);
+    EXPECT_EQ(mensaje(e), "HTTP 500");
+}
 
 struct CasoSegunda {
     std::string nombre;
@@ -421,11 +431,15 @@ TEST_F(ConsultarUso, EachWaitAndTheWholeAreBounded) {
               "Timed out waiting for the answer");
 }
 
+// The HTTP client's own words name what could not be reached.
 TEST_F(ConsultarUso, UnreachableWithoutServer) {
-    for (const std::string& url :
-         {"https://127.0.0.1:" + std::to_string(prueba::puerto_cerrado()) + "/api/oauth/usage",
-          std::string("https://nadie.invalid/api/oauth/usage")})
-        EXPECT_EQ(mensaje(error_de(consultar(url, 2s))), textos::SIN_CONEXION) << url;
+    for (const std::string& host :
+         {"127.0.0.1:" + std::to_string(prueba::puerto_cerrado()), std::string("nadie.invalid")}) {
+        const RegistroError e = error_de(consultar("https://" + host + "/api/oauth/usage", 2s));
+        EXPECT_EQ(mensaje(e), textos::SIN_CONEXION) << host;
+        EXPECT_EQ(e.corte, Corte::otro) << host;
+        EXPECT_NE(e.detalle.find(host.substr(0, host.find(':'))), std::string::npos) << e.detalle;
+    }
 }
 
 // Leaves the process about `resto` bytes of memory from now on: the system's limit is set that
@@ -458,7 +472,7 @@ TEST_F(ConsultarUso, MemoryRunningOutIsAFailure) {
     GTEST_SKIP() << "not under AddressSanitizer";
 #endif
     prueba::ServidorHttps pequeno({.cuerpo = "{}"});
-    prueba::ServidorHttps grande({.cuerpo = "{}" + std::string((1 << 20) - 2, ' ')});
+    prueba::ServidorHttps grande({.cuerpo = "{}" + std::string(TOPE_BYTES - 2, ' ')});
     EXPECT_EXIT(
         {
             // Once first, so that the client and TLS are set up before the limit.
@@ -476,7 +490,7 @@ TEST_F(ConsultarUso, MemoryRunningOutIsAFailure) {
 // The test CA is trusted only when named: the system's store does not know it.
 TEST_F(ConsultarUso, SystemStoreRejectsTheTestCertificate) {
     prueba::ServidorHttps servidor({.cuerpo = "{}"});
-    const Resultado r = consultar_uso({servidor.url(), "", cred_path(), 2s});
+    const Resultado r = consultar_uso(conexion, {servidor.url(), "", cred_path(), 2s});
     EXPECT_EQ(mensaje(error_de(r)), textos::SIN_CONEXION);
 }
 

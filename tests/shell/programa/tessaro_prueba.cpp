@@ -5,6 +5,7 @@
 #include "shell/arranque.h"
 
 #include <fstream>
+#include <memory>
 
 int main(int argc, char** argv) {
     if (argc != 3 && argc != 4)
@@ -13,7 +14,9 @@ int main(int argc, char** argv) {
     opciones.url = argv[1];
     opciones.ca_file = argv[2];
     tessaro::Servicios servicios;
-    servicios.consultar = [opciones] { return tessaro::consultar_uso(opciones); };
+    servicios.consultar = [opciones, conexion = std::make_shared<tessaro::Conexion>()] {
+        return tessaro::consultar_uso(*conexion, opciones);
+    };
     if (argc == 4)
         servicios.renovar = [archivo = std::string(argv[3])] {
             const bool ok = tessaro::renovar_token_cmd();
