@@ -9,16 +9,16 @@
 
 namespace tessaro {
 
-// The card's run-time state: plain data, owned by the UI thread.
+// The card's run-time state: plain data, owned by the UI thread and changed only by the cycle.
 struct Estado {
     std::optional<nlohmann::json> usage;
-    std::optional<std::string> error;
+    std::optional<std::string> error; // the last failure's message
+    // The renewal's progress note stands in the failure's place until something newer happens.
+    bool nota_renovando = false;
     bool cargando = false;
     int segundos_para_refrescar = 0;
     std::string ultima_actualizacion{textos::HORA_VACIA};
     bool _alto_fijado = false;
-    bool encima = true;
-    bool rounded = false;
     std::uint64_t fallos = 0;
     bool renovando = false;
     int auto_intentos = 0;

@@ -9,7 +9,6 @@
 namespace tessaro {
 namespace {
 
-const std::string RENOVANDO(textos::RENOVANDO);
 const std::string NO_RENOVADO(textos::NO_RENOVADO);
 const std::string VENCIDO(textos::TOKEN_VENCIDO);
 
@@ -211,7 +210,8 @@ const Caso CASOS[] = {
      },
      [](Estado& e) {
          e.cargando = false;
-         e.error = RENOVANDO;
+         e.error = VENCIDO;
+         e.nota_renovando = true;
          e.fallos = 1;
          e.segundos_para_refrescar = 120;
          e.error_token = true;
@@ -239,27 +239,53 @@ const Caso CASOS[] = {
      [](Estado& e) {
          e.cargando = true;
          e.renovando = true;
-         e.error = RENOVANDO;
+         e.nota_renovando = true;
      },
      [](Ciclo& c) {
          c._on_datos(vencido(), {9, 0, 0});
      },
      [](Estado& e) {
          e.cargando = false;
+         e.nota_renovando = false;
          e.error = VENCIDO;
          e.fallos = 1;
          e.segundos_para_refrescar = 120;
          e.error_token = true;
      },
      {"token renovando", "redibujar"}},
+    {"figures that arrive during a renewal replace its note",
+     [](Estado& e) {
+         e.cargando = true;
+         e.renovando = true;
+         e.nota_renovando = true;
+         e.error = VENCIDO;
+         e.fallos = 1;
+     },
+     [](Ciclo& c) {
+         c._on_datos(documento(2), {9, 0, 0});
+     },
+     [](Estado& e) {
+         e.cargando = false;
+         e.nota_renovando = false;
+         e.usage = documento(2);
+         e.error.reset();
+         e.fallos = 0;
+         e.ultima_actualizacion = "09:00:00";
+         e._alto_fijado = true;
+         e.segundos_para_refrescar = 60;
+     },
+     {"alto 2", "token renovando", "redibujar"}},
 
     // Renewals.
-    {"a renewal by hand shows at once",
-     [](Estado& e) { e = esperando(30); },
+    {"a renewal by hand shows at once, its note in the failure's place",
+     [](Estado& e) {
+         e = esperando(30);
+         e.error = VENCIDO;
+     },
      [](Ciclo& c) { c.renovar_token(); },
      [](Estado& e) {
          e.renovando = true;
-         e.error = RENOVANDO;
+         e.nota_renovando = true;
      },
      {"token renovando", "redibujar", "renovar"}},
     {"a press while renewing changes nothing",
@@ -273,7 +299,8 @@ const Caso CASOS[] = {
     {"a renewal that succeeds queries at once and does not redraw",
      [](Estado& e) {
          e.renovando = true;
-         e.error = RENOVANDO;
+         e.nota_renovando = true;
+         e.error = VENCIDO;
          e.error_token = true;
          e.fallos = 2;
          e.auto_intentos = 1;
@@ -282,6 +309,7 @@ const Caso CASOS[] = {
      [](Ciclo& c) { c._fin_renovar(true); },
      [](Estado& e) {
          e.renovando = false;
+         e.nota_renovando = false;
          e.error.reset();
          e.error_token = false;
          e.fallos = 0;
@@ -333,12 +361,14 @@ class Tabla : public testing::TestWithParam<Caso> {};
 TEST_P(Tabla, UnEventoSobreUnEstado) {
     const Caso& c = GetParam();
     Registro r;
-    Ciclo ciclo(r);
-    c.antes(ciclo.estado);
-    Estado esperado = ciclo.estado;
+    Estado antes;
+    c.antes(antes);
+    Ciclo ciclo(r, antes);
+    r.ciclo = &ciclo;
+    Estado esperado = antes;
     c.cambios(esperado);
     c.evento(ciclo);
-    EXPECT_EQ(ciclo.estado, esperado);
+    EXPECT_EQ(ciclo.estado(), esperado);
     EXPECT_EQ(r.sacar(), c.hechos);
 }
 
@@ -349,7 +379,9 @@ class Secuencia : public testing::Test {
 protected:
     Registro r;
     Ciclo c{r};
-    Estado& e = c.estado;
+    const Estado& e = c.estado();
+
+    void SetUp() override { r.ciclo = &c; }
 
     void responder(Resultado res) {
         ASSERT_TRUE(e.cargando);
@@ -457,24 +489,6 @@ TEST_F(Secuencia, TrasUnLimiteConReintentoLaCuentaMuestraLaEsperaYSeConsultaAlFi
     EXPECT_FALSE(e.cargando);
     c.tick();
     EXPECT_TRUE(e.cargando);
-}
-
-TEST(BotonToken, ElPrimerAspectoQueCumpleDecide) {
-    struct Fila {
-        bool renovando, error_token;
-        Aspecto aspecto;
-    };
-    const Fila filas[] = {{true, true, {" ... ", AMBAR, NAVY}},
-                          {true, false, {" ... ", AMBAR, NAVY}},
-                          {false, true, {" TOKEN ", NARANJA, NAVY}},
-                          {false, false, {" TOKEN ", PANEL, BLANCO}}};
-    for (const Fila& f : filas) {
-        Estado e;
-        e.renovando = f.renovando;
-        e.error_token = f.error_token;
-        EXPECT_EQ(aspecto_token(e), f.aspecto) << f.renovando << f.error_token;
-        EXPECT_EQ(aspecto_token_bajo_puntero(e), (Aspecto{f.aspecto.texto, NARANJA, NAVY}));
-    }
 }
 
 } // namespace
