@@ -19,6 +19,11 @@ class BotonAccesible : public QAccessibleWidget {
 public:
     explicit BotonAccesible(Etiqueta* e) : QAccessibleWidget(e, QAccessible::Button) {}
 
+    QString text(QAccessible::Text t) const override {
+        const QString dicho = QAccessibleWidget::text(t);
+        return t == QAccessible::Name && dicho.isEmpty() ? etiqueta()->text().trimmed() : dicho;
+    }
+
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
         if (const auto marcado = etiqueta()->marcado()) {
