@@ -4,6 +4,7 @@
 #include "render/lienzo.h"
 #include "render/pintar.h"
 #include "render/tarjeta.h"
+#include "shell/accesible.h"
 #include "shell/pantallas.h"
 
 #include <QCoreApplication>
@@ -48,6 +49,7 @@ WidgetUso::WidgetUso(Servicios servicios)
     move(posicion_inicial(screen()->geometry()));
     _crear_lienzo();
     _crear_controles();
+    hacer_accesible(*this);
     _vigilar_pantallas();
     ciclo.arrancar();
     // A card that is not on screen paints nothing: its first query starts at once.

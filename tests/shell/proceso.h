@@ -83,6 +83,9 @@ inline QString esperar_tarjeta(std::chrono::milliseconds limite = std::chrono::s
 
 inline void pulsar_escape(const QString& ventana) {
     salida_de("xdotool", {"key", "--window", ventana, "Escape"});
+    // When the card is gone before xdotool releases the key, the release never comes, and
+    // the key repeats into the next window under the pointer: the next card closes at once.
+    salida_de("xdotool", {"keyup", "Escape"});
 }
 
 } // namespace tessaro
