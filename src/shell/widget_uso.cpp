@@ -238,6 +238,10 @@ void WidgetUso::_tras_primer_cuadro() {
 void WidgetUso::mousePressEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton)
         return;
+    // A Wayland window cannot move itself: the compositor moves it with the pointer.
+    if (QGuiApplication::platformName().startsWith(u"wayland") && windowHandle() &&
+        windowHandle()->startSystemMove())
+        return;
     const QPoint p = e->position().toPoint();
     _dx = p.x();
     _dy = p.y();
