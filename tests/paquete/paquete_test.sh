@@ -76,6 +76,11 @@ for d in 'libqt6widgets6 (>= ' 'libcurl4 (>= ' 'libc6 (>= ' 'qt6-qpa-plugins' 'c
     comprobar "depends on $d" grep -qF "$d" <<<"$depende"
 done
 
+# The Wayland plugin is offered, not required: the package installs where X11 alone runs.
+comprobar "suggests qt6-wayland" iguales suggests "qt6-wayland" "$(campo Suggests)"
+comprobar "neither depends on nor recommends qt6-wayland" \
+    iguales wayland "" "$({ campo Depends; campo Recommends; } | grep -F qt6-wayland)"
+
 comprobar "lintian reports no error" lintian --fail-on error "$deb"
 
 dpkg-deb -x "$deb" "$trabajo/raiz"
