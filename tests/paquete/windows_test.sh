@@ -59,11 +59,13 @@ comprobar "every program file is stripped" iguales debug "" "$(con_depuracion)"
 echo "starting wine in a fresh prefix"
 wineboot -i
 sistema=$WINEPREFIX/drive_c/windows/system32
-# Each DLL that a program file imports is beside the card or one of Windows' own.
+# Each DLL that a program file imports is beside the card or one of Windows' own; the API
+# sets (api-ms-*, ext-ms-*) are names that Windows' loader resolves, not files.
 ausentes() {
     local f dll
     for f in "$bin"/*.exe "$bin"/*.dll "$bin"/*/*.dll; do
-        for dll in $($objdump -p "$f" | sed -n 's/^[[:space:]]*DLL Name: //p'); do
+        for dll in $($objdump -p "$f" | sed -n 's/^[[:space:]]*DLL Name: //p' |
+            grep -viE '^(api|ext)-ms-'); do
             [ -n "$(find "$bin" "$sistema" -maxdepth 1 -iname "$dll" | head -n 1)" ] ||
                 echo "${f#"$bin"/} needs $dll"
         done
