@@ -18,9 +18,11 @@ namespace {
 const Fuentes FUENTES{std::string(FUENTE_UI_ALTERNA), std::string(FUENTE_MONO_ALTERNA)};
 const Reloj::time_point AHORA = sys_days{2025y / March / 1} + 12h;
 
+// Transparent corners: the card body is drawn.
+const EstadoVentana VENTANA{.rounded = true};
+
 Estado cuatro_barras() {
     Estado e;
-    e.rounded = true;
     e.usage = nlohmann::json::parse(R"({
         "five_hour": {"utilization": 42.7, "resets_at": "2025-03-01T15:24:10Z"},
         "seven_day": {"utilization": 78.3, "resets_at": "2025-03-04T09:00:00Z"},
@@ -50,7 +52,7 @@ void BM_redibujo_completo(benchmark::State& s) {
     Escena c;
     c.alto = alto_tarjeta(4);
     for (auto _ : s) {
-        redibujar(c, e, FUENTES, AHORA);
+        redibujar(c, vista(e, VENTANA, AHORA), FUENTES);
         pintar_en(img, c);
     }
     s.counters["items"] = c.items().size();
@@ -65,14 +67,14 @@ void BM_segundo(benchmark::State& s) {
     Escena c;
     c.alto = alto_tarjeta(4);
     Repintado repintado;
-    redibujar(c, e, FUENTES, AHORA);
+    redibujar(c, vista(e, VENTANA, AHORA), FUENTES);
     pintar_en(img, c);
     repintado.tomar(c, &img);
     long pixeles = 0;
     for (auto _ : s) {
         e.segundos_para_refrescar =
             e.segundos_para_refrescar > 1 ? e.segundos_para_refrescar - 1 : 60;
-        redibujar(c, e, FUENTES, AHORA);
+        redibujar(c, vista(e, VENTANA, AHORA), FUENTES);
         const QRegion zona = repintado.tomar(c, &img);
         QPainter p(&img);
         limpiar(p, zona);
@@ -90,7 +92,7 @@ void BM_repintado_entero(benchmark::State& s) {
     QImage img = lienzo(s.range(0));
     Escena c;
     c.alto = alto_tarjeta(4);
-    redibujar(c, cuatro_barras(), FUENTES, AHORA);
+    redibujar(c, vista(cuatro_barras(), VENTANA, AHORA), FUENTES);
     Repintado repintado;
     repintado.tomar(c, &img);
     const QRegion todo(0, 0, ANCHO, c.alto);
@@ -107,7 +109,7 @@ void BM_solo_items(benchmark::State& s) {
     Escena c;
     c.alto = alto_tarjeta(4);
     for (auto _ : s) {
-        redibujar(c, e, FUENTES, AHORA);
+        redibujar(c, vista(e, VENTANA, AHORA), FUENTES);
         benchmark::DoNotOptimize(c.items().data());
     }
     s.counters["items"] = c.items().size();
@@ -118,7 +120,7 @@ void BM_solo_pintar(benchmark::State& s) {
     QImage img = lienzo(s.range(0));
     Escena c;
     c.alto = alto_tarjeta(4);
-    redibujar(c, cuatro_barras(), FUENTES, AHORA);
+    redibujar(c, vista(cuatro_barras(), VENTANA, AHORA), FUENTES);
     for (auto _ : s)
         pintar_en(img, c);
 }

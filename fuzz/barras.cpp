@@ -1,8 +1,10 @@
-// The bar entries of any JSON value, as if it were the usage document.
+// The bar entries of any JSON value, as if it were the usage document, and the rows the card
+// makes of them.
 
 #include "usage/barras.h"
 
 #include "comprobar.h"
+#include "render/vista.h"
 
 #include <cmath>
 
@@ -23,12 +25,12 @@ const json& ventana(const json& doc, std::string_view nombre) {
 }
 
 void comprobar(const json& doc) {
-    const std::vector<Barra> barras = extraer_barras(doc, AHORA);
+    const std::vector<Barra> barras = extraer_barras(doc);
     EXIGIR(barras.size() >= 2 && barras.size() <= 4);
     // The first two always, then the optional ones in their order, each once.
     std::size_t v = 0;
     for (const Barra& b : barras) {
-        while (v < VENTANAS.size() && VENTANAS[v].etiqueta != b.etiqueta) {
+        while (v < VENTANAS.size() && VENTANAS[v].limite != b.limite) {
             EXIGIR(!VENTANAS[v].siempre);
             ++v;
         }
@@ -39,9 +41,18 @@ void comprobar(const json& doc) {
         // A percentage comes only from a number that the window holds.
         if (b.pct != 0)
             EXIGIR(origen.is_object() && origen.value("utilization", json()) == b.pct);
-        EXIGIR(b.reset_txt.empty() || fuzz::minutos(b.reset_txt));
-        const Color c = color_pct(b.pct);
-        EXIGIR(c == ROJO || c == AMBAR || c == NARANJA);
+        // A reset moment comes only from a text that the window holds.
+        if (b.reinicio)
+            EXIGIR(origen.is_object() && origen.value("resets_at", json()).is_string());
+    }
+    const Vista vista = tessaro::vista(Estado{.usage = doc}, {}, AHORA);
+    EXIGIR(vista.barras.size() == barras.size());
+    for (const BarraVista& b : vista.barras) {
+        const std::string_view cuenta = b.reinicio;
+        EXIGIR(cuenta.empty() || (cuenta.starts_with(textos::PROXIMA) &&
+                                  fuzz::minutos(cuenta.substr(textos::PROXIMA.size()))));
+        EXIGIR(b.color == ROJO || b.color == AMBAR || b.color == NARANJA);
+        EXIGIR(b.relleno >= 0 && b.relleno <= 1);
     }
 }
 

@@ -1,6 +1,7 @@
 // Reset times: any text, and any JSON value, read by parse_iso and written by fmt_reset.
 
 #include "comprobar.h"
+#include "render/vista.h"
 #include "usage/barras.h"
 
 namespace {
@@ -30,14 +31,14 @@ bool cercano(Reloj::time_point t) {
 void cuentas(const json& valor) {
     const auto momento = parse_iso(valor);
     for (const sys_days ahora : AHORAS) {
-        const std::string cuenta = fmt_reset(valor, ahora);
+        const std::string cuenta = fmt_reset(momento, ahora);
         EXIGIR(cuenta.empty() == !momento);
         EXIGIR(cuenta.empty() || fuzz::minutos(cuenta));
     }
     if (!momento || !cercano(*momento))
         return;
     for (const nanoseconds d : DISTANCIAS) {
-        const auto cuenta = fuzz::minutos(fmt_reset(valor, *momento - d));
+        const auto cuenta = fuzz::minutos(fmt_reset(momento, *momento - d));
         const std::int64_t s = cortar_a_cero(d);
         EXIGIR(cuenta == (s <= 0 ? -1 : s / 60));
     }

@@ -93,10 +93,8 @@ void documento(const Respuesta& r, const json& doc) {
         const json ventana = doc.value(v.nombre, json());
         EXIGIR(vacio(ventana) || ventana.is_object());
     }
-    const auto barras =
-        extraer_barras(doc, std::chrono::sys_days(std::chrono::year(2025) / 1 / 15));
-    for (const Barra& b : barras)
-        EXIGIR(b.reset_txt.empty() || fuzz::minutos(b.reset_txt));
+    const auto barras = extraer_barras(doc);
+    EXIGIR(barras.size() >= 2 && barras.size() <= 4);
 }
 
 void comprobar(const Respuesta& r, const Token& token) {

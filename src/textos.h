@@ -37,6 +37,9 @@ inline constexpr std::string_view SEMANAL_TODOS = "SEMANAL - TODOS";
 inline constexpr std::string_view SEMANAL_SONNET = "SEMANAL - SONNET";
 inline constexpr std::string_view SEMANAL_OPUS = "SEMANAL - OPUS";
 inline constexpr std::string_view REINICIA_YA = "reinicia ya";
+inline constexpr std::string_view HORAS = "h ";
+inline constexpr std::string_view MINUTOS = "min";
+inline constexpr std::string_view SEGUNDOS = "s";
 
 // The controls.
 inline constexpr std::string_view CERRAR = "\u2715";
@@ -45,5 +48,34 @@ inline constexpr std::string_view TOKEN = " TOKEN ";
 inline constexpr std::string_view TOKEN_RENOVANDO = " ... ";
 inline constexpr std::string_view ENCIMA = " ENCIMA ";
 inline constexpr std::string_view DETRAS = " DETRAS ";
+
+// What a screen reader says: spoken Spanish, accents allowed.
+namespace hablado {
+inline constexpr std::string_view SESION = "Sesión de 5 horas";
+inline constexpr std::string_view SEMANAL_TODOS = "Semanal, todos los modelos";
+inline constexpr std::string_view SEMANAL_SONNET = "Semanal, Sonnet";
+inline constexpr std::string_view SEMANAL_OPUS = "Semanal, Opus";
+inline constexpr std::string_view REINICIA_EN = "se reinicia en ";
+inline constexpr std::string_view REINICIA_YA = "se reinicia ya";
+inline constexpr std::string_view MENOS_DE_UN_MINUTO = "menos de un minuto";
+inline constexpr std::string_view HORA = " hora";
+inline constexpr std::string_view HORAS = " horas";
+inline constexpr std::string_view MINUTO = " minuto";
+inline constexpr std::string_view MINUTOS = " minutos";
+inline constexpr std::string_view Y = " y ";
+inline constexpr std::string_view VIVO = "En vivo";
+inline constexpr std::string_view RENOVANDO = "Renovando token";
+inline constexpr std::string_view CARGANDO = "Cargando";
+inline constexpr std::string_view ACTUALIZADO = "Actualizado a las ";
+inline constexpr std::string_view SIN_ACTUALIZAR = "Sin datos todavía";
+inline constexpr std::string_view PROXIMA = "Próxima consulta en ";
+inline constexpr std::string_view SEGUNDO = " segundo";
+inline constexpr std::string_view SEGUNDOS = " segundos";
+inline constexpr std::string_view CERRAR = "Cerrar";
+inline constexpr std::string_view REFRESCAR = "Actualizar ahora";
+inline constexpr std::string_view TOKEN = "Renovar token";
+inline constexpr std::string_view TOKEN_RENOVANDO = "Renovando token";
+inline constexpr std::string_view ENCIMA = "Mantener encima";
+} // namespace hablado
 
 } // namespace tessaro::textos

@@ -10,7 +10,6 @@ struct Color {
     friend constexpr bool operator==(Color, Color) = default;
 };
 
-inline constexpr int REFRESH_SEGUNDOS = 60;
 inline constexpr int ANCHO = 360;
 inline constexpr int RADIO = 18;
 

@@ -35,18 +35,19 @@ nlohmann::json documento() {
 bool esperar(const WidgetUso& card) {
     QElapsedTimer reloj;
     reloj.start();
-    while (!card.estado.usage && reloj.elapsed() < 10000)
+    while (!card.estado().usage && reloj.elapsed() < 10000)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return card.estado.usage.has_value();
+    return card.estado().usage.has_value();
 }
 
-QImage retrato(WidgetUso& card, double dpr) {
+QImage retrato(WidgetUso& card, const nlohmann::json& doc, double dpr) {
     // Transparent corners as a colour key or a compositor gives them.
-    card.estado.rounded = true;
+    card.ventana.rounded = true;
     card.canvas->setAutoFillBackground(false);
-    card.estado.ultima_actualizacion = "12:00:00";
-    card.estado.segundos_para_refrescar = 37;
-    card.redibujar();
+    // Updated at noon, 23 seconds ago.
+    card.ciclo._on_datos(doc, {12, 0, 0});
+    for (int i = 0; i < 23; ++i)
+        card.ciclo.tick(Reloj::now());
     QImage img((card.size() * dpr), QImage::Format_ARGB32_Premultiplied);
     img.setDevicePixelRatio(dpr);
     img.fill(Qt::transparent);
@@ -69,7 +70,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the card did not take the document\n");
         return 1;
     }
-    if (!retrato(card, dpr).save(QString::fromLocal8Bit(argv[1]))) {
+    if (!retrato(card, doc, dpr).save(QString::fromLocal8Bit(argv[1]))) {
         std::fprintf(stderr, "cannot write %s\n", argv[1]);
         return 1;
     }

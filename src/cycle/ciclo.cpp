@@ -32,32 +32,21 @@ int espera_tras(const RegistroError& fallo, std::uint64_t fallos) {
     return static_cast<int>(std::clamp<long>(*fallo.reintentar, base, TOPE_REINTENTO));
 }
 
-Aspecto aspecto_token(const Estado& estado) {
-    if (estado.renovando)
-        return {std::string(textos::TOKEN_RENOVANDO), AMBAR, NAVY};
-    if (estado.error_token)
-        return {std::string(textos::TOKEN), NARANJA, NAVY};
-    return {std::string(textos::TOKEN), PANEL, BLANCO};
-}
-
-Aspecto aspecto_token_bajo_puntero(const Estado& estado) {
-    return {aspecto_token(estado).texto, NARANJA, NAVY};
-}
-
-void Ciclo::arrancar() {
+void Ciclo::arrancar(Reloj::time_point ahora) {
     refrescar();
-    tick();
+    tick(ahora);
 }
 
 void Ciclo::refrescar() {
-    if (estado.cargando)
+    if (estado_.cargando)
         return;
-    estado.cargando = true;
+    estado_.cargando = true;
     hacer_.consultar();
 }
 
 void Ciclo::_on_datos(Resultado resultado, Hora ahora) {
-    estado.cargando = false;
+    estado_.cargando = false;
+    estado_.nota_renovando = false;
     if (auto* fallo = std::get_if<RegistroError>(&resultado)) {
         if (_aplicar_fallo(*fallo))
             return; // the renewal has repainted and redrawn
@@ -69,67 +58,95 @@ void Ciclo::_on_datos(Resultado resultado, Hora ahora) {
 }
 
 bool Ciclo::_aplicar_fallo(const RegistroError& fallo) {
-    estado.error = mensaje(fallo);
-    ++estado.fallos;
-    estado.segundos_para_refrescar = espera_tras(fallo, estado.fallos);
-    estado.error_token = fallo.tipo == Fallo::token_vencido;
-    if (!estado.error_token || estado.renovando || estado.auto_intentos >= MAX_AUTO_RENOVACIONES)
+    estado_.error = mensaje(fallo);
+    estado_.segundos_para_refrescar = _espera(fallo);
+    estado_.error_token = fallo.tipo == Fallo::token_vencido;
+    if (!estado_.error_token || estado_.renovando || estado_.auto_intentos >= MAX_AUTO_RENOVACIONES)
         return false;
-    ++estado.auto_intentos;
+    ++estado_.auto_intentos;
     _pintar_btn_token();
     renovar_token();
     return true;
 }
 
-void Ciclo::_aplicar_exito(nlohmann::json usage, Hora ahora) {
-    estado.usage = std::move(usage);
-    estado.error.reset();
-    estado.error_token = false;
-    estado.fallos = 0;
-    estado.auto_intentos = 0;
-    estado.ultima_actualizacion = hh_mm_ss(ahora);
-    if (!estado._alto_fijado) {
-        hacer_.ajustar_alto(static_cast<int>(extraer_barras(*estado.usage).size()));
-        estado._alto_fijado = true;
+// Quick retries after a wake are not counted, so that they do not lengthen the back-off.
+int Ciclo::_espera(const RegistroError& fallo) {
+    const bool recien_despierto = estado_.despertar && estado_.ultimo_paso &&
+                                  *estado_.ultimo_paso - *estado_.despertar < TRAS_DESPERTAR;
+    if (fallo.tipo == Fallo::sin_conexion && recien_despierto &&
+        estado_.reintentos_despertar < MAX_REINTENTOS_DESPERTAR) {
+        ++estado_.reintentos_despertar;
+        return ESPERA_TRAS_DESPERTAR;
     }
-    estado.segundos_para_refrescar = REFRESH_SEGUNDOS;
+    ++estado_.fallos;
+    const int espera = espera_tras(fallo, estado_.fallos);
+    if (fallo.tipo == Fallo::limite && fallo.reintentar && estado_.ultimo_paso)
+        estado_.no_antes_de = *estado_.ultimo_paso + std::chrono::seconds(espera);
+    return espera;
 }
 
-void Ciclo::tick() {
-    if (estado.segundos_para_refrescar > 0)
-        --estado.segundos_para_refrescar;
-    if (estado.segundos_para_refrescar <= 0 && !estado.cargando && !estado.renovando)
+void Ciclo::_aplicar_exito(nlohmann::json usage, Hora ahora) {
+    estado_.usage = std::move(usage);
+    estado_.error.reset();
+    estado_.error_token = false;
+    estado_.fallos = 0;
+    estado_.auto_intentos = 0;
+    estado_.no_antes_de.reset();
+    estado_.ultima_actualizacion = hh_mm_ss(ahora);
+    if (!estado_._alto_fijado) {
+        hacer_.ajustar_alto(static_cast<int>(extraer_barras(*estado_.usage).size()));
+        estado_._alto_fijado = true;
+    }
+    estado_.segundos_para_refrescar = REFRESH_SEGUNDOS;
+}
+
+void Ciclo::tick(Reloj::time_point ahora) {
+    if (estado_.ultimo_paso && ahora - *estado_.ultimo_paso >= SALTO)
+        _despertar(ahora);
+    estado_.ultimo_paso = ahora;
+    if (estado_.segundos_para_refrescar > 0)
+        --estado_.segundos_para_refrescar;
+    if (estado_.segundos_para_refrescar <= 0 && !estado_.cargando && !estado_.renovando)
         refrescar();
     hacer_.redibujar();
     hacer_.programar_tick(PASO);
 }
 
+// The figures shown may be hours old: ask at once, unless the service's wait still runs.
+void Ciclo::_despertar(Reloj::time_point ahora) {
+    estado_.despertar = ahora;
+    estado_.reintentos_despertar = 0;
+    if (!estado_.no_antes_de || ahora >= *estado_.no_antes_de)
+        estado_.segundos_para_refrescar = 0;
+}
+
 void Ciclo::renovar_token() {
-    if (estado.renovando)
+    if (estado_.renovando)
         return;
-    estado.renovando = true;
-    estado.error = std::string(textos::RENOVANDO);
+    estado_.renovando = true;
+    estado_.nota_renovando = true;
     _pintar_btn_token();
     hacer_.redibujar();
     hacer_.renovar();
 }
 
 void Ciclo::_fin_renovar(bool ok) {
-    estado.renovando = false;
+    estado_.renovando = false;
+    estado_.nota_renovando = false;
     if (ok) {
-        estado.error.reset();
-        estado.error_token = false;
-        estado.fallos = 0;
+        estado_.error.reset();
+        estado_.error_token = false;
+        estado_.fallos = 0;
     } else {
-        estado.error = std::string(textos::NO_RENOVADO);
+        estado_.error = std::string(textos::NO_RENOVADO);
     }
     _pintar_btn_token();
-    estado.segundos_para_refrescar = 0;
+    estado_.segundos_para_refrescar = 0;
     refrescar();
 }
 
 void Ciclo::_pintar_btn_token() {
-    hacer_.pintar_token(aspecto_token(estado));
+    hacer_.pintar_token();
 }
 
 } // namespace tessaro

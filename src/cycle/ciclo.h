@@ -4,7 +4,6 @@
 // performs nothing itself: it tells the card what to do through `Acciones`.
 
 #include "cycle/estado.h"
-#include "theme.h"
 #include "usage/fallo.h"
 
 #include <chrono>
@@ -13,26 +12,22 @@
 
 namespace tessaro {
 
+inline constexpr int REFRESH_SEGUNDOS = 60; // between successful queries; base of the back-off
 inline constexpr int TOPE_ESPERA = 300;
 inline constexpr int TOPE_REINTENTO = 3600; // the longest wait a rate limit may ask for
 inline constexpr int MAX_AUTO_RENOVACIONES = 2;
 inline constexpr std::chrono::milliseconds PASO{1000};
+// A step that finds the wall clock this far ahead follows a sleep, or a clock set forward.
+inline constexpr std::chrono::seconds SALTO{5};
+// After a wake the network often needs a few seconds: a failure to connect is tried again soon.
+inline constexpr std::chrono::seconds TRAS_DESPERTAR{30};
+inline constexpr int ESPERA_TRAS_DESPERTAR = 10;
+inline constexpr int MAX_REINTENTOS_DESPERTAR = 3;
 
 // Seconds to wait after `fallos` failures in a row: doubling from REFRESH_SEGUNDOS, capped.
 int espera_tras_fallos(std::uint64_t fallos);
 // The wait after this failure: the back-off, or longer when the service asks for it.
 int espera_tras(const RegistroError& fallo, std::uint64_t fallos);
-
-// Text and colours of the TOKEN button.
-struct Aspecto {
-    std::string texto;
-    Color fondo;
-    Color letra;
-    friend bool operator==(const Aspecto&, const Aspecto&) = default;
-};
-Aspecto aspecto_token(const Estado& estado);
-// Under the pointer: the same text on the hover colours.
-Aspecto aspecto_token_bajo_puntero(const Estado& estado);
 
 // Local wall-clock time of day.
 struct Hora {
@@ -45,7 +40,7 @@ public:
     virtual void consultar() = 0; // start a query worker; it delivers to `_on_datos`
     virtual void renovar() = 0;   // start a renewal worker; it delivers to `_fin_renovar`
     virtual void redibujar() = 0;
-    virtual void pintar_token(const Aspecto& aspecto) = 0;
+    virtual void pintar_token() = 0; // give the TOKEN button the look of the state as it is now
     virtual void ajustar_alto(int n_barras) = 0;
     virtual void programar_tick(std::chrono::milliseconds espera) = 0;
 
@@ -55,22 +50,26 @@ protected:
 
 class Ciclo {
 public:
-    explicit Ciclo(Acciones& acciones) : hacer_(acciones) {}
+    explicit Ciclo(Acciones& acciones, Estado inicial = {})
+        : estado_(std::move(inicial)), hacer_(acciones) {}
 
-    void arrancar(); // the first query and the first step
+    const Estado& estado() const { return estado_; }
+
+    void arrancar(Reloj::time_point ahora); // the first query and the first step
     void refrescar();
     void _on_datos(Resultado resultado, Hora ahora);
-    void tick();
+    void tick(Reloj::time_point ahora); // `ahora`: the wall clock
     void renovar_token();
     void _fin_renovar(bool ok);
     void _pintar_btn_token();
 
-    Estado estado;
-
 private:
     bool _aplicar_fallo(const RegistroError& fallo);
+    int _espera(const RegistroError& fallo);
+    void _despertar(Reloj::time_point ahora);
     void _aplicar_exito(nlohmann::json usage, Hora ahora);
 
+    Estado estado_;
     Acciones& hacer_;
 };
 

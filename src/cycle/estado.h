@@ -1,6 +1,7 @@
 #pragma once
 
 #include "textos.h"
+#include "usage/barras.h"
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
@@ -9,20 +10,26 @@
 
 namespace tessaro {
 
-// The card's run-time state: plain data, owned by the UI thread.
+// The card's run-time state: plain data, owned by the UI thread and changed only by the cycle.
 struct Estado {
     std::optional<nlohmann::json> usage;
-    std::optional<std::string> error;
+    std::optional<std::string> error; // the last failure's message
+    // The renewal's progress note stands in the failure's place until something newer happens.
+    bool nota_renovando = false;
     bool cargando = false;
     int segundos_para_refrescar = 0;
     std::string ultima_actualizacion{textos::HORA_VACIA};
     bool _alto_fijado = false;
-    bool encima = true;
-    bool rounded = false;
     std::uint64_t fallos = 0;
     bool renovando = false;
     int auto_intentos = 0;
     bool error_token = false;
+    // The wall clock at the last step: a step that finds it far ahead follows a sleep.
+    std::optional<Reloj::time_point> ultimo_paso;
+    std::optional<Reloj::time_point> despertar; // the last wake
+    int reintentos_despertar = 0;               // quick retries since it
+    // A wait that the service asked for ends here, in real time.
+    std::optional<Reloj::time_point> no_antes_de;
 
     friend bool operator==(const Estado&, const Estado&) = default;
 };

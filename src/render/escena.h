@@ -2,6 +2,7 @@
 
 // What is drawn is data first: a redraw fills an Escena, the canvas widget paints it.
 
+#include "render/metricas.h"
 #include "theme.h"
 
 #include <optional>
@@ -67,7 +68,7 @@ public:
     void crear(Item item) { items_.push_back(std::move(item)); }
     const std::vector<Item>& items() const { return items_; }
 
-    int alto = 228; // the configured height; the card is drawn to it
+    int alto = ALTO_INICIAL; // the configured height; the card is drawn to it
 
 private:
     std::vector<Item> items_;

@@ -2,13 +2,28 @@
 
 #include "render/pintar.h"
 
+#include <QAccessible>
 #include <QMouseEvent>
+#include <QPainter>
 
 namespace tessaro {
 
 Etiqueta::Etiqueta(std::string_view texto, QWidget* parent) : QLabel(qtexto(texto), parent) {
     setCursor(Qt::PointingHandCursor);
     setAutoFillBackground(true);
+    // Not on a click: the mouse leaves the card's looks as they are.
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void Etiqueta::decir(std::string_view nombre, std::optional<bool> marcado) {
+    setAccessibleName(qtexto(nombre));
+    if (marcado == marcado_)
+        return;
+    marcado_ = marcado;
+    QAccessible::State cambio;
+    cambio.checked = true;
+    QAccessibleStateChangeEvent evento(this, cambio);
+    QAccessible::updateAccessibility(&evento);
 }
 
 void Etiqueta::mousePressEvent(QMouseEvent* e) {
@@ -31,6 +46,23 @@ void Etiqueta::enterEvent(QEnterEvent*) {
 
 void Etiqueta::leaveEvent(QEvent*) {
     emit salida();
+}
+
+void Etiqueta::keyPressEvent(QKeyEvent* e) {
+    const int k = e->key();
+    if ((k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Space) && !e->isAutoRepeat())
+        emit pulsada();
+    else
+        QLabel::keyPressEvent(e);
+}
+
+void Etiqueta::paintEvent(QPaintEvent* e) {
+    QLabel::paintEvent(e);
+    if (!hasFocus())
+        return;
+    QPainter p(this);
+    p.setPen(qcolor(BLANCO));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 QString qtexto(std::string_view s) {

@@ -3,16 +3,22 @@
 #include "theme.h"
 
 #include <QLabel>
+#include <optional>
 #include <string_view>
 
 namespace tessaro {
 
 // A text label that acts as a button. A press of the primary button never reaches the
-// widgets below it.
+// widgets below it. Tab reaches it, Enter and Space press it, and it wears a mark only while
+// it has the keyboard focus.
 class Etiqueta : public QLabel {
     Q_OBJECT
 public:
     Etiqueta(std::string_view texto, QWidget* parent);
+
+    // What a screen reader says of it and, for a control that stays on or off, whether it is on.
+    void decir(std::string_view nombre, std::optional<bool> marcado = std::nullopt);
+    std::optional<bool> marcado() const { return marcado_; }
 
 signals:
     void pulsada();
@@ -25,6 +31,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void enterEvent(QEnterEvent* e) override;
     void leaveEvent(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    std::optional<bool> marcado_;
 };
 
 QString qtexto(std::string_view s);

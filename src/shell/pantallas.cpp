@@ -1,5 +1,6 @@
 #include "shell/pantallas.h"
 
+#include "render/metricas.h"
 #include "theme.h"
 
 #include <algorithm>
@@ -9,7 +10,6 @@ namespace tessaro {
 namespace {
 
 constexpr int MARGEN = 24;
-constexpr int ALTO_TITULO = 52; // down to the header's separator line
 
 } // namespace
 
@@ -18,7 +18,7 @@ QPoint posicion_inicial(const QRect& pantalla) {
 }
 
 QRect area_de_titulo(QPoint esquina) {
-    return QRect(esquina, QSize(ANCHO, ALTO_TITULO));
+    return QRect(esquina, QSize(ANCHO, metricas::ALTO_CABECERA));
 }
 
 bool a_la_vista(const QRect& titulo, const QList<QRect>& pantallas) {

@@ -4,6 +4,7 @@
 #include "render/lienzo.h"
 #include "render/pintar.h"
 #include "render/tarjeta.h"
+#include "shell/accesible.h"
 #include "shell/pantallas.h"
 
 #include <QCoreApplication>
@@ -24,14 +25,8 @@ void fondo(QWidget* w, const QColor& color) {
     w->setPalette(p);
 }
 
-Aspecto aspecto_pin(bool encima) {
-    if (encima)
-        return {std::string(textos::ENCIMA), NARANJA, NAVY};
-    return {std::string(textos::DETRAS), PANEL, GRIS};
-}
-
-void pintar(QLabel* l, const Aspecto& a) {
-    pintar(l, a.texto, a.fondo, a.letra);
+void vestir(QLabel* l, const Boton& b) {
+    pintar(l, b.aspecto.texto, b.aspecto.fondo, b.aspecto.letra);
 }
 
 Hora hora_local() {
@@ -47,15 +42,16 @@ WidgetUso::WidgetUso(Servicios servicios)
     reloj_.setSingleShot(true);
     // A coarse timer may fire up to 5 % early, and the countdown would run fast.
     reloj_.setTimerType(Qt::PreciseTimer);
-    connect(&reloj_, &QTimer::timeout, this, [this] { ciclo.tick(); });
+    connect(&reloj_, &QTimer::timeout, this, [this] { ciclo.tick(Reloj::now()); });
     _dar_forma();
     _elegir_fuentes();
     resize(ANCHO, ALTO_INICIAL);
     move(posicion_inicial(screen()->geometry()));
     _crear_lienzo();
     _crear_controles();
+    hacer_accesible(*this);
     _vigilar_pantallas();
-    ciclo.arrancar();
+    ciclo.arrancar(Reloj::now());
     // A card that is not on screen paints nothing: its first query starts at once.
     QTimer::singleShot(0, this, [this] {
         if (!isVisible())
@@ -69,7 +65,7 @@ WidgetUso::~WidgetUso() {
 
 void WidgetUso::_dar_forma() {
     esquinas_ = esquinas_posibles();
-    estado.rounded = esquinas_ != Esquinas::ninguna;
+    ventana.rounded = esquinas_ != Esquinas::ninguna;
     if (esquinas_ == Esquinas::translucidas) {
         setAttribute(Qt::WA_TranslucentBackground);
         fondo(this, Qt::transparent);
@@ -97,43 +93,60 @@ void WidgetUso::_crear_lienzo() {
 }
 
 void WidgetUso::_crear_controles() {
-    btn_cerrar = _mini_boton(textos::CERRAR, -14, ROJO);
+    const Vista v = vista();
+    btn_cerrar = _mini_boton(v.cerrar, metricas::CERRAR, Control::cerrar);
     connect(btn_cerrar, &Etiqueta::pulsada, this, &QWidget::close);
-    btn_refrescar = _mini_boton(textos::REFRESCAR, -38, NARANJA);
+    btn_refrescar = _mini_boton(v.refrescar, metricas::REFRESCAR, Control::refrescar);
     connect(btn_refrescar, &Etiqueta::pulsada, this, [this] { ciclo.refrescar(); });
-    const Aspecto token = aspecto_token(estado);
-    btn_token = _boton(token.texto, -58, token.fondo, token.letra);
+    btn_token = _boton(v.token, metricas::TOKEN);
     connect(btn_token, &Etiqueta::pulsada, this, [this] { ciclo.renovar_token(); });
-    connect(btn_token, &Etiqueta::entrada, this,
-            [this] { pintar(btn_token, aspecto_token_bajo_puntero(estado)); });
+    connect(btn_token, &Etiqueta::entrada, this, [this] { _resaltar(Control::token, true); });
     connect(btn_token, &Etiqueta::salida, this, [this] { ciclo._pintar_btn_token(); });
-    const Aspecto pin = aspecto_pin(estado.encima);
-    btn_pin = _boton(pin.texto, -116, pin.fondo, pin.letra);
+    btn_pin = _boton(v.pin, metricas::PIN);
     connect(btn_pin, &Etiqueta::pulsada, this, &WidgetUso::_toggle_pin);
 }
 
-Etiqueta* WidgetUso::_mini_boton(std::string_view glifo, int x, Color color_hover) {
-    auto* b = new Etiqueta(glifo, this);
-    pintar(b, CARD, GRIS);
-    b->setFont(QFont(QString::fromStdString(f_mono), 12, QFont::Bold));
-    _colocar(b, x, 12);
-    connect(b, &Etiqueta::entrada, b, [b, color_hover] { pintar(b, CARD, color_hover); });
-    connect(b, &Etiqueta::salida, b, [b] { pintar(b, CARD, GRIS); });
+Etiqueta* WidgetUso::_mini_boton(const Boton& boton, metricas::Esquina en, Control control) {
+    auto* b = new Etiqueta(boton.aspecto.texto, this);
+    vestir(b, boton);
+    b->setFont(QFont(QString::fromStdString(f_mono), metricas::PT_GLIFO, QFont::Bold));
+    _colocar(b, en);
+    connect(b, &Etiqueta::entrada, this, [this, control] { _resaltar(control, true); });
+    connect(b, &Etiqueta::salida, this, [this, control] { _resaltar(control, false); });
     return b;
 }
 
-Etiqueta* WidgetUso::_boton(std::string_view texto, int x, Color fondo, Color letra) {
-    auto* b = new Etiqueta(texto, this);
-    pintar(b, fondo, letra);
-    b->setFont(QFont(QString::fromStdString(f_ui), 8, QFont::Bold));
-    _colocar(b, x, 15);
+Etiqueta* WidgetUso::_boton(const Boton& boton, metricas::Esquina en) {
+    auto* b = new Etiqueta(boton.aspecto.texto, this);
+    vestir(b, boton);
+    b->setFont(QFont(QString::fromStdString(f_ui), metricas::PT_BOTON, QFont::Bold));
+    _colocar(b, en);
     return b;
 }
 
-void WidgetUso::_colocar(QWidget* control, int x, int y) {
+void WidgetUso::_colocar(QWidget* control, metricas::Esquina en) {
     control->adjustSize();
-    control->move(width() + x - control->width(), y);
+    control->move(width() + en.x - control->width(), en.y);
     control->raise();
+}
+
+// Leaving a glyph always ends its hover look, whatever happened meanwhile.
+void WidgetUso::_resaltar(Control control, bool bajo_puntero) {
+    if (bajo_puntero)
+        ventana.resaltado = control;
+    else if (ventana.resaltado == control)
+        ventana.resaltado = Control::ninguno;
+    const Vista v = vista();
+    if (control == Control::cerrar)
+        vestir(btn_cerrar, v.cerrar);
+    else if (control == Control::refrescar)
+        vestir(btn_refrescar, v.refrescar);
+    else
+        vestir(btn_token, v.token);
+}
+
+Vista WidgetUso::vista() const {
+    return tessaro::vista(estado(), ventana);
 }
 
 void WidgetUso::consultar() {
@@ -160,7 +173,7 @@ void WidgetUso::renovar() {
 }
 
 void WidgetUso::redibujar() {
-    tessaro::redibujar(canvas->escena(), estado, {f_ui, f_mono});
+    tessaro::redibujar(canvas->escena(), vista(), {f_ui, f_mono});
     canvas->mostrar();
 }
 
@@ -170,8 +183,11 @@ void WidgetUso::ajustar_alto(int n_barras) {
     resize(ANCHO, alto);
 }
 
-void WidgetUso::pintar_token(const Aspecto& aspecto) {
-    pintar(btn_token, aspecto);
+void WidgetUso::pintar_token() {
+    // The hover look lasts until the button is painted for the state.
+    if (ventana.resaltado == Control::token)
+        ventana.resaltado = Control::ninguno;
+    vestir(btn_token, boton_token(estado(), ventana));
 }
 
 void WidgetUso::programar_tick(std::chrono::milliseconds espera) {
@@ -204,17 +220,17 @@ void WidgetUso::_volver_si_perdida() {
 }
 
 void WidgetUso::_toggle_pin() {
-    estado.encima = !estado.encima;
+    ventana.encima = !ventana.encima;
     // Through the native window, so that the card is neither hidden nor re-created.
-    const Qt::WindowFlags flags = windowFlags().setFlag(Qt::WindowStaysOnTopHint, estado.encima);
+    const Qt::WindowFlags flags = windowFlags().setFlag(Qt::WindowStaysOnTopHint, ventana.encima);
     overrideWindowFlags(flags);
     if (QWindow* w = windowHandle())
         w->setFlags(flags);
-    if (estado.encima)
+    if (ventana.encima)
         raise();
     else
         lower();
-    pintar(btn_pin, aspecto_pin(estado.encima));
+    vestir(btn_pin, boton_pin(ventana));
 }
 
 bool WidgetUso::eventFilter(QObject* objeto, QEvent* e) {

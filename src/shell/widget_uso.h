@@ -1,6 +1,8 @@
 #pragma once
 
 #include "cycle/ciclo.h"
+#include "render/metricas.h"
+#include "render/vista.h"
 #include "shell/esquinas.h"
 #include "shell/etiqueta.h"
 #include "shell/segundo_plano.h"
@@ -36,8 +38,12 @@ public:
     // Back to the start position when the screens change and none shows the title area.
     void _volver_si_perdida();
 
+    const Estado& estado() const { return ciclo.estado(); }
+    // What the card says now, for the canvas, the controls and whoever reads them.
+    Vista vista() const;
+
     Ciclo ciclo{*this};
-    Estado& estado = ciclo.estado;
+    EstadoVentana ventana;
     Lienzo* canvas = nullptr;
     Etiqueta* btn_cerrar = nullptr;
     Etiqueta* btn_refrescar = nullptr;
@@ -63,7 +69,7 @@ protected:
 private:
     void consultar() override;
     void renovar() override;
-    void pintar_token(const Aspecto& aspecto) override;
+    void pintar_token() override;
     void programar_tick(std::chrono::milliseconds espera) override;
 
     void _dar_forma();
@@ -71,9 +77,10 @@ private:
     void _crear_lienzo();
     void _crear_controles();
     void _vigilar_pantallas();
-    Etiqueta* _mini_boton(std::string_view glifo, int x, Color color_hover);
-    Etiqueta* _boton(std::string_view texto, int x, Color fondo, Color letra);
-    void _colocar(QWidget* control, int x, int y);
+    Etiqueta* _mini_boton(const Boton& boton, metricas::Esquina en, Control control);
+    Etiqueta* _boton(const Boton& boton, metricas::Esquina en);
+    void _colocar(QWidget* control, metricas::Esquina en);
+    void _resaltar(Control control, bool bajo_puntero);
     void _tras_primer_cuadro();
 
     Servicios servicios_;

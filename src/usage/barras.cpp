@@ -68,29 +68,16 @@ std::optional<minutes> desfase(std::string_view s, std::size_t& pos) {
     return minutes(sentido * (*h * 60 + *m));
 }
 
-// Whole seconds from `ahora` to `reinicio`, cut toward zero without overflowing.
-std::int64_t segundos_hasta(Reloj::time_point reinicio, Reloj::time_point ahora) {
-    const auto r = floor<seconds>(reinicio), a = floor<seconds>(ahora);
-    const std::int64_t enteros = (r - a).count();
-    const auto resto = (reinicio - r) - (ahora - a);
-    if (enteros > 0 && resto < Reloj::duration::zero())
-        return enteros - 1;
-    if (enteros < 0 && resto > Reloj::duration::zero())
-        return enteros + 1;
-    return enteros;
-}
-
 double porcentaje(const nlohmann::json& ventana) {
     const auto it = ventana.find("utilization");
     return it != ventana.end() && it->is_number() ? it->get<double>() : 0;
 }
 
-Barra barra(std::string_view etiqueta, const nlohmann::json& ventana, Reloj::time_point ahora) {
+Barra barra(Limite limite, const nlohmann::json& ventana) {
     if (!ventana.is_object())
-        return {std::string(etiqueta), 0, ""};
+        return {limite};
     const auto it = ventana.find("resets_at");
-    return {std::string(etiqueta), porcentaje(ventana),
-            it == ventana.end() ? "" : fmt_reset(*it, ahora)};
+    return {limite, porcentaje(ventana), it == ventana.end() ? std::nullopt : parse_iso(*it)};
 }
 
 } // namespace
@@ -112,36 +99,16 @@ std::optional<Reloj::time_point> parse_iso(const nlohmann::json& iso_str) {
     return en_reloj<Reloj::duration>(*dia, *dentro, *offset);
 }
 
-std::string fmt_reset(const nlohmann::json& iso_str, Reloj::time_point ahora) {
-    const auto reinicio = parse_iso(iso_str);
-    if (!reinicio)
-        return "";
-    const std::int64_t s = segundos_hasta(*reinicio, ahora);
-    if (s <= 0)
-        return std::string(textos::REINICIA_YA);
-    const std::int64_t h = s / 3600, min = s % 3600 / 60;
-    return h > 0 ? std::to_string(h) + "h " + std::to_string(min) + "min"
-                 : std::to_string(min) + "min";
-}
-
-std::vector<Barra> extraer_barras(const nlohmann::json& usage, Reloj::time_point ahora) {
+std::vector<Barra> extraer_barras(const nlohmann::json& usage) {
     static const nlohmann::json nada;
     std::vector<Barra> barras;
     for (const VentanaUso& v : VENTANAS) {
         const auto it = usage.find(v.nombre);
         const nlohmann::json& valor = it == usage.end() ? nada : *it;
         if (v.siempre || !vacio(valor))
-            barras.push_back(barra(v.etiqueta, valor, ahora));
+            barras.push_back(barra(v.limite, valor));
     }
     return barras;
-}
-
-Color color_pct(double pct) {
-    if (pct >= 90)
-        return ROJO;
-    if (pct >= 75)
-        return AMBAR;
-    return NARANJA;
 }
 
 } // namespace tessaro

@@ -1,8 +1,5 @@
 #pragma once
 
-#include "textos.h"
-#include "theme.h"
-
 #include <array>
 #include <chrono>
 #include <limits>
@@ -16,31 +13,33 @@ namespace tessaro {
 
 using Reloj = std::chrono::system_clock;
 
-// The usage windows in bar order; the optional ones give a bar only when not missing.
+// The limits that the service reports, in bar order.
+enum class Limite { sesion, semanal_todos, semanal_sonnet, semanal_opus };
+
+// The usage windows; the optional ones give a bar only when not missing.
 struct VentanaUso {
     std::string_view nombre;
-    std::string_view etiqueta;
+    Limite limite;
     bool siempre;
 };
 inline constexpr std::array<VentanaUso, 4> VENTANAS{
-    {{"five_hour", textos::SESION, true},
-     {"seven_day", textos::SEMANAL_TODOS, true},
-     {"seven_day_sonnet", textos::SEMANAL_SONNET, false},
-     {"seven_day_opus", textos::SEMANAL_OPUS, false}}};
+    {{"five_hour", Limite::sesion, true},
+     {"seven_day", Limite::semanal_todos, true},
+     {"seven_day_sonnet", Limite::semanal_sonnet, false},
+     {"seven_day_opus", Limite::semanal_opus, false}}};
 
+// One limit as the service states it: how much is used and when it resets.
 struct Barra {
-    std::string etiqueta;
+    Limite limite = Limite::sesion;
     double pct = 0;
-    std::string reset_txt;
+    std::optional<Reloj::time_point> reinicio; // no value when the time cannot be read
+    friend bool operator==(const Barra&, const Barra&) = default;
 };
 
-std::vector<Barra> extraer_barras(const nlohmann::json& usage,
-                                  Reloj::time_point ahora = Reloj::now());
-std::string fmt_reset(const nlohmann::json& iso_str, Reloj::time_point ahora = Reloj::now());
+std::vector<Barra> extraer_barras(const nlohmann::json& usage);
 // A reset time longer than this names no moment, without being looked at.
 inline constexpr std::size_t LARGO_ISO = 64;
 std::optional<Reloj::time_point> parse_iso(const nlohmann::json& iso_str);
-Color color_pct(double pct);
 
 // `dia` at `hora` with the UTC offset `desfase`, on a clock that counts in `Unidad`; no value
 // when that clock cannot hold the moment. Clocks count in different units on each compiler.

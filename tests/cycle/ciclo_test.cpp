@@ -9,7 +9,8 @@
 namespace tessaro {
 namespace {
 
-const std::string RENOVANDO(textos::RENOVANDO);
+using namespace std::chrono_literals;
+
 const std::string NO_RENOVADO(textos::NO_RENOVADO);
 const std::string VENCIDO(textos::TOKEN_VENCIDO);
 
@@ -28,33 +29,43 @@ void PrintTo(const Caso& c, std::ostream* os) {
 
 const auto nada = [](Estado&) {};
 
+// The wall clock at the step under test; the step before came a second earlier.
+const Reloj::time_point T0 = std::chrono::sys_days{std::chrono::March / 1 / 2025} + 9h;
+
 Estado esperando(int cuenta) {
     Estado e;
     e.usage = documento(2);
     e.ultima_actualizacion = "10:00:00";
     e._alto_fijado = true;
     e.segundos_para_refrescar = cuenta;
+    e.ultimo_paso = T0 - 1s;
     return e;
 }
+
+const auto paso = [](Ciclo& c) { c.tick(T0); };
 
 const Caso CASOS[] = {
     // Timer steps.
     {"the first step finds the first query in flight",
      [](Estado& e) { e.cargando = true; },
-     [](Ciclo& c) { c.tick(); },
-     nada,
+     paso,
+     [](Estado& e) { e.ultimo_paso = T0; },
      {"redibujar", "tick 1000"}},
     {"a step counts down",
      [](Estado& e) { e = esperando(60); },
-     [](Ciclo& c) { c.tick(); },
-     [](Estado& e) { e.segundos_para_refrescar = 59; },
+     paso,
+     [](Estado& e) {
+         e.segundos_para_refrescar = 59;
+         e.ultimo_paso = T0;
+     },
      {"redibujar", "tick 1000"}},
     {"the step that reaches 0 queries",
      [](Estado& e) { e = esperando(1); },
-     [](Ciclo& c) { c.tick(); },
+     paso,
      [](Estado& e) {
          e.segundos_para_refrescar = 0;
          e.cargando = true;
+         e.ultimo_paso = T0;
      },
      {"consultar", "redibujar", "tick 1000"}},
     {"no query from the timer while renewing",
@@ -62,17 +73,191 @@ const Caso CASOS[] = {
          e = esperando(1);
          e.renovando = true;
      },
-     [](Ciclo& c) { c.tick(); },
-     [](Estado& e) { e.segundos_para_refrescar = 0; },
+     paso,
+     [](Estado& e) {
+         e.segundos_para_refrescar = 0;
+         e.ultimo_paso = T0;
+     },
      {"redibujar", "tick 1000"}},
     {"a query in flight rests the count at 0",
      [](Estado& e) {
          e = esperando(0);
          e.cargando = true;
      },
-     [](Ciclo& c) { c.tick(); },
-     nada,
+     paso,
+     [](Estado& e) { e.ultimo_paso = T0; },
      {"redibujar", "tick 1000"}},
+
+    // Waking: the wall clock far ahead of the last step.
+    {"a step 3 h after the last asks at once",
+     [](Estado& e) {
+         e = esperando(45);
+         e.ultimo_paso = T0 - 3h;
+     },
+     paso,
+     [](Estado& e) {
+         e.segundos_para_refrescar = 0;
+         e.cargando = true;
+         e.ultimo_paso = T0;
+         e.despertar = T0;
+     },
+     {"consultar", "redibujar", "tick 1000"}},
+    {"a step 4 s after the last is only late",
+     [](Estado& e) {
+         e = esperando(45);
+         e.ultimo_paso = T0 - 4s;
+     },
+     paso,
+     [](Estado& e) {
+         e.segundos_para_refrescar = 44;
+         e.ultimo_paso = T0;
+     },
+     {"redibujar", "tick 1000"}},
+    {"a wake in the middle of a back-off asks at once",
+     [](Estado& e) {
+         e = esperando(250);
+         e.error = "HTTP 500";
+         e.fallos = 3;
+         e.ultimo_paso = T0 - 10s;
+     },
+     paso,
+     [](Estado& e) {
+         e.segundos_para_refrescar = 0;
+         e.cargando = true;
+         e.ultimo_paso = T0;
+         e.despertar = T0;
+     },
+     {"consultar", "redibujar", "tick 1000"}},
+    {"a wake before the service's wait has passed keeps counting",
+     [](Estado& e) {
+         e = esperando(140);
+         e.error = "Rate limit (429). Espera 1-2 min.";
+         e.fallos = 1;
+         e.ultimo_paso = T0 - 10s;
+         e.no_antes_de = T0 + 130s;
+     },
+     paso,
+     [](Estado& e) {
+         e.segundos_para_refrescar = 139;
+         e.ultimo_paso = T0;
+         e.despertar = T0;
+     },
+     {"redibujar", "tick 1000"}},
+    {"a wake after the service's wait has passed asks at once",
+     [](Estado& e) {
+         e = esperando(140);
+         e.fallos = 1;
+         e.ultimo_paso = T0 - 3h;
+         e.no_antes_de = T0 - 3h + 150s;
+     },
+     paso,
+     [](Estado& e) {
+         e.segundos_para_refrescar = 0;
+         e.cargando = true;
+         e.ultimo_paso = T0;
+         e.despertar = T0;
+     },
+     {"consultar", "redibujar", "tick 1000"}},
+    {"a clock set back is no wake",
+     [](Estado& e) {
+         e = esperando(45);
+         e.ultimo_paso = T0 + 1h;
+     },
+     paso,
+     [](Estado& e) {
+         e.segundos_para_refrescar = 44;
+         e.ultimo_paso = T0;
+     },
+     {"redibujar", "tick 1000"}},
+
+    // Failures to connect just after a wake.
+    {"a failure to connect soon after a wake is tried again in 10 s, uncounted",
+     [](Estado& e) {
+         e = esperando(0);
+         e.cargando = true;
+         e.ultimo_paso = T0;
+         e.despertar = T0 - 29s;
+         e.reintentos_despertar = 2;
+     },
+     [](Ciclo& c) {
+         c._on_datos(sin_red(), {9, 0, 0});
+     },
+     [](Estado& e) {
+         e.cargando = false;
+         e.error = std::string(textos::SIN_CONEXION);
+         e.segundos_para_refrescar = 10;
+         e.reintentos_despertar = 3;
+     },
+     {"token reposo", "redibujar"}},
+    {"the fourth quick failure waits for the back-off",
+     [](Estado& e) {
+         e = esperando(0);
+         e.cargando = true;
+         e.ultimo_paso = T0;
+         e.despertar = T0 - 20s;
+         e.reintentos_despertar = 3;
+     },
+     [](Ciclo& c) {
+         c._on_datos(sin_red(), {9, 0, 0});
+     },
+     [](Estado& e) {
+         e.cargando = false;
+         e.error = std::string(textos::SIN_CONEXION);
+         e.segundos_para_refrescar = 120;
+         e.fallos = 1;
+     },
+     {"token reposo", "redibujar"}},
+    {"30 s after a wake a failure to connect waits for the back-off",
+     [](Estado& e) {
+         e = esperando(0);
+         e.cargando = true;
+         e.ultimo_paso = T0;
+         e.despertar = T0 - 30s;
+     },
+     [](Ciclo& c) {
+         c._on_datos(sin_red(), {9, 0, 0});
+     },
+     [](Estado& e) {
+         e.cargando = false;
+         e.error = std::string(textos::SIN_CONEXION);
+         e.segundos_para_refrescar = 120;
+         e.fallos = 1;
+     },
+     {"token reposo", "redibujar"}},
+    {"after a wake other failures wait for the back-off",
+     [](Estado& e) {
+         e = esperando(0);
+         e.cargando = true;
+         e.ultimo_paso = T0;
+         e.despertar = T0 - 5s;
+     },
+     [](Ciclo& c) {
+         c._on_datos(RegistroError{Fallo::http, "", 500}, {9, 0, 0});
+     },
+     [](Estado& e) {
+         e.cargando = false;
+         e.error = "HTTP 500";
+         e.segundos_para_refrescar = 120;
+         e.fallos = 1;
+     },
+     {"token reposo", "redibujar"}},
+    {"a rate limit marks when its wait ends in real time",
+     [](Estado& e) {
+         e = esperando(0);
+         e.cargando = true;
+         e.ultimo_paso = T0;
+     },
+     [](Ciclo& c) {
+         c._on_datos(RegistroError{Fallo::limite, "", 429, 150}, {9, 0, 0});
+     },
+     [](Estado& e) {
+         e.cargando = false;
+         e.error = std::string(textos::RATE_LIMIT);
+         e.segundos_para_refrescar = 150;
+         e.fallos = 1;
+         e.no_antes_de = T0 + 150s;
+     },
+     {"token reposo", "redibujar"}},
 
     // Queries started by hand.
     {"a second query waits for the one in flight",
@@ -211,7 +396,8 @@ const Caso CASOS[] = {
      },
      [](Estado& e) {
          e.cargando = false;
-         e.error = RENOVANDO;
+         e.error = VENCIDO;
+         e.nota_renovando = true;
          e.fallos = 1;
          e.segundos_para_refrescar = 120;
          e.error_token = true;
@@ -239,27 +425,53 @@ const Caso CASOS[] = {
      [](Estado& e) {
          e.cargando = true;
          e.renovando = true;
-         e.error = RENOVANDO;
+         e.nota_renovando = true;
      },
      [](Ciclo& c) {
          c._on_datos(vencido(), {9, 0, 0});
      },
      [](Estado& e) {
          e.cargando = false;
+         e.nota_renovando = false;
          e.error = VENCIDO;
          e.fallos = 1;
          e.segundos_para_refrescar = 120;
          e.error_token = true;
      },
      {"token renovando", "redibujar"}},
+    {"figures that arrive during a renewal replace its note",
+     [](Estado& e) {
+         e.cargando = true;
+         e.renovando = true;
+         e.nota_renovando = true;
+         e.error = VENCIDO;
+         e.fallos = 1;
+     },
+     [](Ciclo& c) {
+         c._on_datos(documento(2), {9, 0, 0});
+     },
+     [](Estado& e) {
+         e.cargando = false;
+         e.nota_renovando = false;
+         e.usage = documento(2);
+         e.error.reset();
+         e.fallos = 0;
+         e.ultima_actualizacion = "09:00:00";
+         e._alto_fijado = true;
+         e.segundos_para_refrescar = 60;
+     },
+     {"alto 2", "token renovando", "redibujar"}},
 
     // Renewals.
-    {"a renewal by hand shows at once",
-     [](Estado& e) { e = esperando(30); },
+    {"a renewal by hand shows at once, its note in the failure's place",
+     [](Estado& e) {
+         e = esperando(30);
+         e.error = VENCIDO;
+     },
      [](Ciclo& c) { c.renovar_token(); },
      [](Estado& e) {
          e.renovando = true;
-         e.error = RENOVANDO;
+         e.nota_renovando = true;
      },
      {"token renovando", "redibujar", "renovar"}},
     {"a press while renewing changes nothing",
@@ -273,7 +485,8 @@ const Caso CASOS[] = {
     {"a renewal that succeeds queries at once and does not redraw",
      [](Estado& e) {
          e.renovando = true;
-         e.error = RENOVANDO;
+         e.nota_renovando = true;
+         e.error = VENCIDO;
          e.error_token = true;
          e.fallos = 2;
          e.auto_intentos = 1;
@@ -282,6 +495,7 @@ const Caso CASOS[] = {
      [](Ciclo& c) { c._fin_renovar(true); },
      [](Estado& e) {
          e.renovando = false;
+         e.nota_renovando = false;
          e.error.reset();
          e.error_token = false;
          e.fallos = 0;
@@ -333,12 +547,14 @@ class Tabla : public testing::TestWithParam<Caso> {};
 TEST_P(Tabla, UnEventoSobreUnEstado) {
     const Caso& c = GetParam();
     Registro r;
-    Ciclo ciclo(r);
-    c.antes(ciclo.estado);
-    Estado esperado = ciclo.estado;
+    Estado antes;
+    c.antes(antes);
+    Ciclo ciclo(r, antes);
+    r.ciclo = &ciclo;
+    Estado esperado = antes;
     c.cambios(esperado);
     c.evento(ciclo);
-    EXPECT_EQ(ciclo.estado, esperado);
+    EXPECT_EQ(ciclo.estado(), esperado);
     EXPECT_EQ(r.sacar(), c.hechos);
 }
 
@@ -349,7 +565,14 @@ class Secuencia : public testing::Test {
 protected:
     Registro r;
     Ciclo c{r};
-    Estado& e = c.estado;
+    const Estado& e = c.estado();
+    Reloj::time_point t = T0;
+
+    void SetUp() override { r.ciclo = &c; }
+    void paso() {
+        t += 1s;
+        c.tick(t);
+    }
 
     void responder(Resultado res) {
         ASSERT_TRUE(e.cargando);
@@ -358,9 +581,9 @@ protected:
 };
 
 TEST_F(Secuencia, LaConstruccionLanzaUnaSolaConsultaYLaCuentaEsperaEnCero) {
-    c.arrancar();
+    c.arrancar(t);
     for (int i = 0; i < 5; ++i)
-        c.tick();
+        paso();
     const Hechos h = r.sacar();
     EXPECT_EQ(std::count(h.begin(), h.end(), "consultar"), 1);
     EXPECT_EQ(h.front(), "consultar");
@@ -369,20 +592,20 @@ TEST_F(Secuencia, LaConstruccionLanzaUnaSolaConsultaYLaCuentaEsperaEnCero) {
 }
 
 TEST_F(Secuencia, TrasUnExitoLaSexagesimaPasadaConsulta) {
-    c.arrancar();
+    c.arrancar(t);
     responder(documento(2));
     r.sacar();
     for (int i = 0; i < 59; ++i)
-        c.tick();
+        paso();
     const Hechos h = r.sacar();
     EXPECT_EQ(std::count(h.begin(), h.end(), "consultar"), 0);
-    c.tick();
+    paso();
     EXPECT_EQ(r.sacar().front(), "consultar");
     EXPECT_EQ(e.segundos_para_refrescar, 0);
 }
 
 TEST_F(Secuencia, LaEsperaCreceConLosFallosYVuelveA60) {
-    c.arrancar();
+    c.arrancar(t);
     for (int esperado : {120, 240, 300, 300}) {
         responder(sin_red());
         EXPECT_EQ(e.segundos_para_refrescar, esperado);
@@ -396,7 +619,7 @@ TEST_F(Secuencia, LaEsperaCreceConLosFallosYVuelveA60) {
 }
 
 TEST_F(Secuencia, DosRenovacionesAutomaticasYNingunaTercera) {
-    c.arrancar();
+    c.arrancar(t);
     for (int intento = 1; intento <= 2; ++intento) {
         responder(vencido());
         EXPECT_TRUE(e.renovando);
@@ -447,34 +670,16 @@ TEST(Espera, UnLimiteConReintentoEsperaLoQuePide) {
 }
 
 TEST_F(Secuencia, TrasUnLimiteConReintentoLaCuentaMuestraLaEsperaYSeConsultaAlFinal) {
-    c.arrancar();
+    c.arrancar(t);
     responder(RegistroError{Fallo::limite, "", 429, 150});
     EXPECT_EQ(e.segundos_para_refrescar, 150);
     EXPECT_EQ(e.error, textos::RATE_LIMIT);
     r.sacar();
     for (int i = 0; i < 149; ++i)
-        c.tick();
+        paso();
     EXPECT_FALSE(e.cargando);
-    c.tick();
+    paso();
     EXPECT_TRUE(e.cargando);
-}
-
-TEST(BotonToken, ElPrimerAspectoQueCumpleDecide) {
-    struct Fila {
-        bool renovando, error_token;
-        Aspecto aspecto;
-    };
-    const Fila filas[] = {{true, true, {" ... ", AMBAR, NAVY}},
-                          {true, false, {" ... ", AMBAR, NAVY}},
-                          {false, true, {" TOKEN ", NARANJA, NAVY}},
-                          {false, false, {" TOKEN ", PANEL, BLANCO}}};
-    for (const Fila& f : filas) {
-        Estado e;
-        e.renovando = f.renovando;
-        e.error_token = f.error_token;
-        EXPECT_EQ(aspecto_token(e), f.aspecto) << f.renovando << f.error_token;
-        EXPECT_EQ(aspecto_token_bajo_puntero(e), (Aspecto{f.aspecto.texto, NARANJA, NAVY}));
-    }
 }
 
 } // namespace

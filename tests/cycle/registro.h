@@ -13,25 +13,26 @@ namespace tessaro {
 
 using Hechos = std::vector<std::string>;
 
-inline std::string nombre(const Aspecto& a) {
-    if (a == aspecto_token(Estado{.renovando = true}))
+// The TOKEN button's look that a state calls for, by name.
+inline std::string nombre_token(const Estado& e) {
+    if (e.renovando)
         return "token renovando";
-    if (a == aspecto_token(Estado{.error_token = true}))
-        return "token vencido";
-    if (a == aspecto_token(Estado{}))
-        return "token reposo";
-    return "token ?";
+    return e.error_token ? "token vencido" : "token reposo";
 }
 
 class Registro final : public Acciones {
 public:
+    const Ciclo* ciclo = nullptr; // whose state a repainted TOKEN button shows
+
     // What happened since the last call.
     Hechos sacar() { return std::exchange(hechos_, {}); }
 
     void consultar() override { hechos_.push_back("consultar"); }
     void renovar() override { hechos_.push_back("renovar"); }
     void redibujar() override { hechos_.push_back("redibujar"); }
-    void pintar_token(const Aspecto& a) override { hechos_.push_back(nombre(a)); }
+    void pintar_token() override {
+        hechos_.push_back(ciclo ? nombre_token(ciclo->estado()) : "token ?");
+    }
     void ajustar_alto(int n) override { hechos_.push_back("alto " + std::to_string(n)); }
     void programar_tick(std::chrono::milliseconds ms) override {
         hechos_.push_back("tick " + std::to_string(ms.count()));
@@ -52,10 +53,11 @@ inline Resultado sin_red() {
 // Found by argument lookup: a failed comparison shows the fields, not bytes.
 inline void PrintTo(const Estado& e, std::ostream* os) {
     *os << "{usage " << (e.usage ? e.usage->dump() : "-") << ", error "
-        << (e.error ? "\"" + *e.error + "\"" : "-") << ", cargando " << e.cargando << ", cuenta "
-        << e.segundos_para_refrescar << ", hora " << e.ultima_actualizacion << ", alto_fijado "
-        << e._alto_fijado << ", fallos " << e.fallos << ", renovando " << e.renovando << ", auto "
-        << e.auto_intentos << ", error_token " << e.error_token << "}";
+        << (e.error ? "\"" + *e.error + "\"" : "-") << ", nota " << e.nota_renovando
+        << ", cargando " << e.cargando << ", cuenta " << e.segundos_para_refrescar << ", hora "
+        << e.ultima_actualizacion << ", alto_fijado " << e._alto_fijado << ", fallos " << e.fallos
+        << ", renovando " << e.renovando << ", auto " << e.auto_intentos << ", error_token "
+        << e.error_token << "}";
 }
 
 } // namespace tessaro

@@ -19,7 +19,6 @@ const Reloj::time_point AHORA = sys_days{2025y / March / 1} + 12h;
 // The first fill ends at 16 + 164.5: half a pixel, which only a full-resolution drawing resolves.
 Estado cuatro_barras() {
     Estado e;
-    e.rounded = true;
     e.usage = nlohmann::json::parse(R"({
         "five_hour": {"utilization": 50.152439024390244, "resets_at": "2025-03-01T15:24:10Z"},
         "seven_day": {"utilization": 75, "resets_at": "2025-03-04T12:00:00Z"},
@@ -28,10 +27,11 @@ Estado cuatro_barras() {
     return e;
 }
 
-Escena tarjeta(const Estado& e, int alto) {
+// Transparent corners unless told otherwise: the card body is drawn.
+Escena tarjeta(const Estado& e, int alto, EstadoVentana ventana = {.rounded = true}) {
     Escena c;
     c.alto = alto;
-    redibujar(c, e, FUENTES, AHORA);
+    redibujar(c, vista(e, ventana, AHORA), FUENTES);
     return c;
 }
 
@@ -78,9 +78,7 @@ TEST(Imagen, StatusDotColourFollowsTheState) {
 }
 
 TEST(Imagen, SquareCornersWithoutBody) {
-    Estado e = cuatro_barras();
-    e.rounded = false;
-    const QImage img = a_imagen(tarjeta(e, 340));
+    const QImage img = a_imagen(tarjeta(cuatro_barras(), 340, {.rounded = false}));
     EXPECT_EQ(qAlpha(img.pixel(180, 60)), 0) << "the canvas background is the body";
 }
 
@@ -132,7 +130,7 @@ TEST(Lienzo, PaintsExactlyItsListOnScreen) {
         EXPECT_EQ(vacio.pixel(x, y), rgb(TRANSP)) << "empty list (" << x << ", " << y << ")";
 
     lienzo.escena().alto = 340;
-    redibujar(lienzo.escena(), cuatro_barras(), FUENTES, AHORA);
+    redibujar(lienzo.escena(), vista(cuatro_barras(), {.rounded = true}, AHORA), FUENTES);
     const QImage img = captura();
     EXPECT_EQ(img.pixel(0, 0), rgb(TRANSP)) << "corner keeps the colour key";
     color_en(img, 180, 60, CARD, "body");

@@ -26,6 +26,7 @@ const int ALTO_MAXIMO = alto_tarjeta(4);
 struct Paso {
     std::string nombre;
     Estado estado;
+    EstadoVentana ventana;
     int alto;
     Reloj::time_point ahora;
 };
@@ -39,11 +40,13 @@ json ventana(double pct, const char* reinicio) {
 std::vector<Paso> pasos() {
     std::vector<Paso> lista;
     Estado e;
-    e.rounded = true;
+    EstadoVentana v{.rounded = true};
     e.cargando = true;
     int alto = ALTO_INICIAL;
     Reloj::time_point ahora = AHORA;
-    auto paso = [&](std::string nombre) { lista.push_back({std::move(nombre), e, alto, ahora}); };
+    auto paso = [&](std::string nombre) {
+        lista.push_back({std::move(nombre), e, v, alto, ahora});
+    };
     paso("loading");
     e.cargando = false;
     e.error = "Sin conexion a internet.";
@@ -75,9 +78,10 @@ std::vector<Paso> pasos() {
     e.error = "Timed out waiting for the answer";
     paso("warning in the footer, status red");
     e.renovando = true;
-    e.error = "Renovando token, espera...";
+    e.nota_renovando = true;
     paso("renewing");
     e.renovando = false;
+    e.nota_renovando = false;
     e.error.reset();
     doc["seven_day_opus"] = ventana(91.4, "2025-03-01T12:41:00Z");
     e.usage = doc;
@@ -91,7 +95,7 @@ std::vector<Paso> pasos() {
     paso("two bars");
     alto = ALTO_MAXIMO;
     paso("a taller canvas");
-    e.rounded = false;
+    v.rounded = false;
     paso("no body");
     return lista;
 }
@@ -99,7 +103,7 @@ std::vector<Paso> pasos() {
 Escena escena(const Paso& p) {
     Escena c;
     c.alto = p.alto;
-    redibujar(c, p.estado, FUENTES, p.ahora);
+    redibujar(c, vista(p.estado, p.ventana, p.ahora), FUENTES);
     return c;
 }
 

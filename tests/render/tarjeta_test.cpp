@@ -81,21 +81,24 @@ const Lista FILAS_DOS = fila(70, "SESION (5H)", "50%", "NARANJA", 180, "3h 24min
 const Lista FILA_TRES = fila(182, "SEMANAL - SONNET", "25%", "NARANJA", 98, "45min");
 const Lista FILA_CUATRO = fila(238, "SEMANAL - OPUS", "90%", "ROJO", 311.2, "reinicia ya");
 
-Lista dibujar(const Estado& e, int alto) {
+// Transparent corners: the card body is drawn.
+const EstadoVentana REDONDA{.rounded = true};
+
+Lista dibujar(const Estado& e, int alto, const EstadoVentana& ventana = REDONDA) {
     Escena c;
     c.alto = alto;
-    redibujar(c, e, FUENTES, AHORA);
+    redibujar(c, vista(e, ventana, AHORA), FUENTES);
     return prueba::describir(c);
 }
 
 Estado estado(std::optional<json> usage, std::optional<std::string> error, bool cargando = false,
               bool renovando = false) {
     Estado e;
-    e.rounded = true;
     e.usage = std::move(usage);
     e.error = std::move(error);
     e.cargando = cargando;
     e.renovando = renovando;
+    e.nota_renovando = renovando;
     e.ultima_actualizacion = e.usage ? "14:32" : "--:--";
     e.segundos_para_refrescar = 37;
     return e;
@@ -106,10 +109,11 @@ struct Caso {
     Estado e;
     int alto;
     Lista esperado;
+    EstadoVentana ventana = REDONDA;
 };
 
 void comprobar(const Caso& k) {
-    const Lista real = dibujar(k.e, k.alto);
+    const Lista real = dibujar(k.e, k.alto, k.ventana);
     EXPECT_EQ(real, k.esperado) << k.nombre;
     EXPECT_LE(real.size(), 30u) << k.nombre;
 }
@@ -128,7 +132,7 @@ TEST(Tarjeta, StatusCasesWithoutDocument) {
         {"next attempt running after a failure", estado({}, "Sin conexion", true), 228,
          cuerpo(228) + CABEZA + CARGANDO + SEPARADOR + mensaje("Sin conexion") +
              pie(228, "act. --:--", "GRIS", "37")},
-        {"renewal in progress", estado({}, renovar, true, true), 228,
+        {"renewal in progress", estado({}, {}, true, true), 228,
          cuerpo(228) + CABEZA + estatus("AMBAR", "RENOVANDO TOKEN", true) + SEPARADOR +
              mensaje(renovar) + pie(228, "act. --:--", "GRIS", "37")},
         {"empty error message", estado({}, ""), 228,
@@ -142,8 +146,6 @@ TEST(Tarjeta, StatusCasesWithoutDocument) {
 TEST(Tarjeta, StatusCasesWithDocument) {
     const std::string renovar = "Renovando token, espera...";
     const Lista vivo = estatus("VERDE", "EN VIVO", true);
-    Estado cuadrado = estado(DOS, {});
-    cuadrado.rounded = false;
     const Caso casos[] = {
         {"live", estado(DOS, {}, true), 228,
          cuerpo(228) + CABEZA + vivo + SEPARADOR + FILAS_DOS +
@@ -151,14 +153,17 @@ TEST(Tarjeta, StatusCasesWithDocument) {
         {"failure after a success", estado(DOS, "Tiempo agotado"), 228,
          cuerpo(228) + CABEZA + estatus("ROJO", "EN VIVO", true) + SEPARADOR + FILAS_DOS +
              pie(228, "⚠ Tiempo agotado", "AMBAR", "37")},
-        {"renewal in progress", estado(DOS, renovar, false, true), 228,
+        {"renewal in progress", estado(DOS, {}, false, true), 228,
          cuerpo(228) + CABEZA + estatus("AMBAR", "RENOVANDO TOKEN", true) + SEPARADOR + FILAS_DOS +
              pie(228, "⚠ " + renovar, "AMBAR", "37")},
         {"empty error message", estado(DOS, ""), 228,
          cuerpo(228) + CABEZA + vivo + SEPARADOR + FILAS_DOS +
              pie(228, "act. 14:32", "GRIS", "37")},
-        {"rounded false: no card body", cuadrado, 228,
-         CABEZA + vivo + SEPARADOR + FILAS_DOS + pie(228, "act. 14:32", "GRIS", "37")},
+        {"rounded false: no card body",
+         estado(DOS, {}),
+         228,
+         CABEZA + vivo + SEPARADOR + FILAS_DOS + pie(228, "act. 14:32", "GRIS", "37"),
+         {}},
         {"empty document: two rows at 0 with the track alone", estado(json::object(), {}), 228,
          cuerpo(228) + CABEZA + vivo + SEPARADOR + fila(70, "SESION (5H)", "0%", "NARANJA", 0, "") +
              fila(126, "SEMANAL - TODOS", "0%", "NARANJA", 0, "") +
@@ -200,10 +205,10 @@ TEST(Tarjeta, FullCardHasThirtyItemsAndARedrawStartsAfresh) {
     Escena c;
     c.alto = alto_tarjeta(4);
     const Estado e = estado(CUATRO, "Tiempo agotado");
-    redibujar(c, e, FUENTES, AHORA);
+    redibujar(c, vista(e, REDONDA, AHORA), FUENTES);
     EXPECT_EQ(c.items().size(), 30u);
     const Lista primero = prueba::describir(c);
-    redibujar(c, e, FUENTES, AHORA + 60s);
+    redibujar(c, vista(e, REDONDA, AHORA + 60s), FUENTES);
     const Lista segundo = prueba::describir(c);
     ASSERT_EQ(segundo.size(), 30u);
     EXPECT_NE(segundo, primero) << "countdowns follow the clock";

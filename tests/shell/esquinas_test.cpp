@@ -34,7 +34,7 @@ private:
 TEST(Esquinas, ConCompositorLaTarjetaUsaTransparenciaPorPixel) {
     Compositor compositor;
     Ventana v;
-    EXPECT_TRUE(v.e.rounded);
+    EXPECT_TRUE(v.w->ventana.rounded);
     EXPECT_TRUE(v.root.testAttribute(Qt::WA_TranslucentBackground));
     EXPECT_TRUE(v.root.mask().isEmpty());
     EXPECT_EQ(v.root.palette().color(QPalette::Window).alpha(), 0);
@@ -43,7 +43,7 @@ TEST(Esquinas, ConCompositorLaTarjetaUsaTransparenciaPorPixel) {
 
 TEST(Esquinas, SinCompositorLaMascaraSigueLaAlturaDeLaTarjeta) {
     Ventana v;
-    EXPECT_TRUE(v.e.rounded);
+    EXPECT_TRUE(v.w->ventana.rounded);
     ASSERT_TRUE(v.responder(documento(4)));
     const int alto = alto_tarjeta(4);
     ASSERT_EQ(v.root.height(), alto);

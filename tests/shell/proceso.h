@@ -27,9 +27,11 @@ inline QStringList tarjetas_visibles() {
 // A home folder with no credentials and a `bin` folder first on the search path.
 struct Entorno {
     prueba::CarpetaTemporal casa;
+    QProcessEnvironment mas; // set on top of the rest
 
     QProcessEnvironment variables() const {
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(mas);
         e.insert("HOME", QString::fromStdString(casa.ruta().string()));
         e.insert("PATH",
                  QString::fromStdString((casa.ruta() / "bin").string()) + ":" + e.value("PATH"));
@@ -83,6 +85,9 @@ inline QString esperar_tarjeta(std::chrono::milliseconds limite = std::chrono::s
 
 inline void pulsar_escape(const QString& ventana) {
     salida_de("xdotool", {"key", "--window", ventana, "Escape"});
+    // When the card is gone before xdotool releases the key, the release never comes, and
+    // the key repeats into the next window under the pointer: the next card closes at once.
+    salida_de("xdotool", {"keyup", "Escape"});
 }
 
 } // namespace tessaro

@@ -10,7 +10,7 @@ namespace {
 // window shapes: the card falls back to a plain rectangle.
 TEST(SinEsquinas, LaTarjetaEsUnRectanguloDelColorDelCuerpo) {
     Tarjeta t;
-    EXPECT_FALSE(t.e.rounded);
+    EXPECT_FALSE(t.w->ventana.rounded);
     EXPECT_FALSE(t.root.testAttribute(Qt::WA_TranslucentBackground));
     EXPECT_TRUE(t.root.mask().isEmpty());
     EXPECT_EQ(t.root.palette().color(QPalette::Window), QColor(0x0C, 0x21, 0x38));

@@ -53,8 +53,8 @@ TEST(Tarjeta, ElRelojDaPasosDeVerdad) {
     Guion<bool> renovaciones;
     WidgetUso w(Servicios{consultas.funcion(), renovaciones.funcion(), true});
     consultas.responder(documento(2));
-    ASSERT_TRUE(esperar([&] { return w.estado.segundos_para_refrescar == 60; }));
-    EXPECT_TRUE(esperar([&] { return w.estado.segundos_para_refrescar == 58; }));
+    ASSERT_TRUE(esperar([&] { return w.estado().segundos_para_refrescar == 60; }));
+    EXPECT_TRUE(esperar([&] { return w.estado().segundos_para_refrescar == 58; }));
 }
 
 TEST(Tarjeta, ElBotonTokenRenuevaYMuestraSusAspectos) {
@@ -99,9 +99,9 @@ TEST(Tarjeta, UnTrabajoQueLanzaDaUnFalloYLaTarjetaSigue) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.que);
         WidgetUso w(Servicios{c.consultar, [] { return false; }, false});
-        ASSERT_TRUE(esperar([&] { return !w.estado.cargando; }));
-        EXPECT_EQ(w.estado.error, c.mensaje);
-        EXPECT_EQ(w.estado.fallos, 1u);
+        ASSERT_TRUE(esperar([&] { return !w.estado().cargando; }));
+        EXPECT_EQ(w.estado().error, c.mensaje);
+        EXPECT_EQ(w.estado().fallos, 1u);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "support/guion.h"
 
+#include <QCursor>
 #include <QImage>
 #include <QScreen>
 #include <QTest>
@@ -13,6 +14,8 @@ namespace tessaro {
 
 struct Ventana : Tarjeta {
     Ventana() {
+        // A pointer left over the card by an earlier test would give a control its hover look.
+        QCursor::setPos(0, 0);
         root.show();
         if (!QTest::qWaitForWindowExposed(&root))
             throw std::runtime_error("the card was never shown");

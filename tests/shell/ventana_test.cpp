@@ -23,7 +23,7 @@ TEST(Ventana, EmpiezaArribaALaDerechaSinMarcoYEncima) {
 
 TEST(Ventana, SinCompositorLasEsquinasSeRecortanConUnaMascara) {
     Ventana v;
-    EXPECT_TRUE(v.e.rounded);
+    EXPECT_TRUE(v.w->ventana.rounded);
     EXPECT_FALSE(v.root.testAttribute(Qt::WA_TranslucentBackground));
     QImage img;
     ASSERT_TRUE(esperar([&] {
@@ -97,7 +97,7 @@ TEST(Ventana, LosGlifosCambianDeColorBajoElPuntero) {
 TEST(Ventana, DosPulsacionesDelPinDevuelvenElPrincipio) {
     Ventana v;
     QTest::mouseClick(v.ventana(), Qt::LeftButton, {}, v.centro(v.w->btn_pin));
-    EXPECT_FALSE(v.e.encima);
+    EXPECT_FALSE(v.w->ventana.encima);
     EXPECT_FALSE(v.root.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_FALSE(v.ventana()->flags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(v.w->btn_pin->text(), " DETRAS ");
@@ -107,7 +107,7 @@ TEST(Ventana, DosPulsacionesDelPinDevuelvenElPrincipio) {
     EXPECT_TRUE(v.root.isVisible());
 
     QTest::mouseClick(v.ventana(), Qt::LeftButton, {}, v.centro(v.w->btn_pin));
-    EXPECT_TRUE(v.e.encima);
+    EXPECT_TRUE(v.w->ventana.encima);
     EXPECT_TRUE(v.root.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(v.ventana()->flags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(v.w->btn_pin->text(), " ENCIMA ");

@@ -80,7 +80,7 @@ struct Tarjeta {
     std::unique_ptr<WidgetUso> w =
         std::make_unique<WidgetUso>(Servicios{consultas.funcion(), renovaciones.funcion(), false});
     WidgetUso& root = *w;
-    Estado& e = w->estado;
+    const Estado& e = w->estado();
 
     // Answers the query in flight and waits until the card has applied the answer.
     bool responder(Resultado r) {

@@ -3,6 +3,16 @@
 #include <gtest/gtest.h>
 
 namespace tessaro {
+
+// Found by argument lookup: a failed comparison shows the fields, not bytes.
+void PrintTo(const Barra& b, std::ostream* os) {
+    *os << "{limit " << static_cast<int>(b.limite) << ", " << b.pct << "%, reset "
+        << (b.reinicio
+                ? std::to_string(b.reinicio->time_since_epoch() / std::chrono::seconds(1)) + " s"
+                : "-")
+        << "}";
+}
+
 namespace {
 
 using namespace std::chrono;
@@ -74,13 +84,6 @@ INSTANTIATE_TEST_SUITE_P(
         CasoIso{json::array({"2025-01-15T10:00:00Z"}), {}},
         CasoIso{json{{"t", "2025-01-15T10:00:00Z"}}, {}}, CasoIso{true, {}}));
 
-// Moments the clock cannot hold never wrap around into a wrong countdown.
-TEST(ParseIso, FarMomentsNeverWrap) {
-    EXPECT_NE(fmt_reset("9999-12-31T23:59:59Z", AHORA), "reinicia ya");
-    const std::string lejano = fmt_reset("0001-01-01T00:00:00Z", AHORA);
-    EXPECT_TRUE(lejano.empty() || lejano == "reinicia ya") << lejano;
-}
-
 // 100 ns ticks, as MSVC's system clock counts.
 using Cien = duration<std::int64_t, std::ratio<1, 10'000'000>>;
 
@@ -129,71 +132,11 @@ INSTANTIATE_TEST_SUITE_P(Tabla, Lejanos,
                                          CasoLejano{1677y / October / 1, 0ns, -23h, true},
                                          CasoLejano{1677y / September / 10, 0ns, 0min, false}));
 
-struct CasoCuenta {
-    std::string reinicio;
-    Reloj::duration ajuste_ahora;
-    std::string texto;
-};
-
-void PrintTo(const CasoCuenta& caso, std::ostream* os) {
-    *os << caso.reinicio;
+void comparar(const std::vector<Barra>& barras, const std::vector<Barra>& esperadas) {
+    EXPECT_EQ(barras, esperadas);
 }
 
-class FmtReset : public testing::TestWithParam<CasoCuenta> {};
-
-TEST_P(FmtReset, CountsDownTowardZero) {
-    const auto& caso = GetParam();
-    EXPECT_EQ(fmt_reset(caso.reinicio, AHORA + caso.ajuste_ahora), caso.texto) << caso.reinicio;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Tabla, FmtReset,
-    testing::Values(CasoCuenta{"2025-01-15T13:24:10Z", 0s, "3h 24min"},
-                    CasoCuenta{"2025-01-15T12:05:00Z", 0s, "2h 5min"},
-                    CasoCuenta{"2025-01-15T11:00:59Z", 0s, "1h 0min"},
-                    CasoCuenta{"2025-01-15T10:59:59Z", 0s, "59min"},
-                    CasoCuenta{"2025-01-15T10:01:00Z", 0s, "1min"},
-                    CasoCuenta{"2025-01-15T10:00:59Z", 0s, "0min"},
-                    CasoCuenta{"2025-01-15T10:00:00.9Z", 0s, "reinicia ya"},
-                    CasoCuenta{"2025-01-15T10:00:00Z", 0s, "reinicia ya"},
-                    CasoCuenta{"2025-01-15T09:55:00Z", 0s, "reinicia ya"},
-                    CasoCuenta{"2025-01-22T09:59:30Z", 0s, "167h 59min"},
-                    CasoCuenta{"2025-01-22T10:00:00Z", 0s, "168h 0min"},
-                    CasoCuenta{"2025-03-01T10:00:00Z", 0s, "1080h 0min"},
-                    // The same moment with another offset.
-                    CasoCuenta{"2025-01-15T15:24:10+02:00", 0s, "3h 24min"},
-                    CasoCuenta{"2025-01-15T13:24:10+00:00", 0s, "3h 24min"},
-                    // Fractions on both sides: the difference is cut, not each side.
-                    CasoCuenta{"2025-01-15T10:01:00.2Z", 500ms, "0min"},
-                    CasoCuenta{"2025-01-15T10:00:01.2Z", 500ms, "reinicia ya"},
-                    CasoCuenta{"2025-01-15T10:00:02.9Z", 0s, "0min"},
-                    CasoCuenta{"2025-01-15T10:00:00Z", -900ms, "reinicia ya"},
-                    CasoCuenta{"2025-01-15T11:00:00.5Z", 600ms, "59min"},
-                    // Unreadable reset times give no countdown.
-                    CasoCuenta{"2025-01-15T13:24:10", 0s, ""}, CasoCuenta{"2025-01-15", 0s, ""},
-                    CasoCuenta{"pronto", 0s, ""}, CasoCuenta{"", 0s, ""}));
-
-TEST(FmtReset, NonTextValuesGiveNoCountdown) {
-    for (const json& valor : {json(), json(3600), json(true), json::array(), json::object()})
-        EXPECT_EQ(fmt_reset(valor, AHORA), "") << valor;
-}
-
-struct Esperada {
-    std::string etiqueta;
-    double pct;
-    std::string reset_txt;
-};
-
-void comparar(const std::vector<Barra>& barras, const std::vector<Esperada>& esperadas) {
-    ASSERT_EQ(barras.size(), esperadas.size());
-    for (std::size_t i = 0; i < barras.size(); ++i) {
-        EXPECT_EQ(barras[i].etiqueta, esperadas[i].etiqueta) << i;
-        EXPECT_EQ(barras[i].pct, esperadas[i].pct) << i;
-        EXPECT_EQ(barras[i].reset_txt, esperadas[i].reset_txt) << i;
-    }
-}
-
-const std::vector<Esperada> SOLO_DOS = {{"SESION (5H)", 0, ""}, {"SEMANAL - TODOS", 0, ""}};
+const std::vector<Barra> SOLO_DOS = {{Limite::sesion}, {Limite::semanal_todos}};
 
 TEST(ExtraerBarras, FullDocumentInOrder) {
     const json usage = {
@@ -202,30 +145,30 @@ TEST(ExtraerBarras, FullDocumentInOrder) {
         {"seven_day", {{"utilization", 42.7}, {"resets_at", "2025-01-20T10:00:00+00:00"}}},
         {"five_hour", {{"utilization", 12}, {"resets_at", "2025-01-15T13:24:10Z"}}},
         {"extra_usage", {{"utilization", 99}}}};
-    comparar(extraer_barras(usage, AHORA), {{"SESION (5H)", 12, "3h 24min"},
-                                            {"SEMANAL - TODOS", 42.7, "120h 0min"},
-                                            {"SEMANAL - SONNET", 75, ""},
-                                            {"SEMANAL - OPUS", 130, "0min"}});
+    comparar(extraer_barras(usage), {{Limite::sesion, 12, AHORA + 3h + 24min + 10s},
+                                     {Limite::semanal_todos, 42.7, AHORA + 120h},
+                                     {Limite::semanal_sonnet, 75, std::nullopt},
+                                     {Limite::semanal_opus, 130, AHORA + 59s}});
 }
 
 TEST(ExtraerBarras, AnyDocumentWithoutWindowsGivesTheTwoFixedBars) {
     for (const json& usage : {json::object(), json(), json::array({1, 2}), json("texto"), json(7),
                               json(true), json{{"five_hour", nullptr}, {"seven_day", false}},
                               json{{"seven_day_sonnet", 0}, {"seven_day_opus", json::array()}}})
-        comparar(extraer_barras(usage, AHORA), SOLO_DOS);
+        comparar(extraer_barras(usage), SOLO_DOS);
 }
 
 // Windows that are not missing still give a bar, even when they are not objects.
 TEST(ExtraerBarras, OptionalWindowsAppearOnlyWhenNotMissing) {
     for (const json& falta :
          {json(), json(false), json(0), json(""), json::array(), json::object()})
-        comparar(extraer_barras({{"seven_day_sonnet", falta}, {"seven_day_opus", falta}}, AHORA),
+        comparar(extraer_barras({{"seven_day_sonnet", falta}, {"seven_day_opus", falta}}),
                  SOLO_DOS);
-    comparar(extraer_barras({{"seven_day_opus", {{"utilization", 0}}}}, AHORA),
-             {SOLO_DOS[0], SOLO_DOS[1], {"SEMANAL - OPUS", 0, ""}});
+    comparar(extraer_barras({{"seven_day_opus", {{"utilization", 0}}}}),
+             {SOLO_DOS[0], SOLO_DOS[1], {Limite::semanal_opus}});
     for (const json& raro : {json("x"), json::array({1}), json(3), json(true)})
-        comparar(extraer_barras({{"five_hour", raro}, {"seven_day_sonnet", raro}}, AHORA),
-                 {SOLO_DOS[0], SOLO_DOS[1], {"SEMANAL - SONNET", 0, ""}});
+        comparar(extraer_barras({{"five_hour", raro}, {"seven_day_sonnet", raro}}),
+                 {SOLO_DOS[0], SOLO_DOS[1], {Limite::semanal_sonnet}});
 }
 
 TEST(ExtraerBarras, UtilizationPassesUnchangedOrReadsAsZero) {
@@ -234,34 +177,10 @@ TEST(ExtraerBarras, UtilizationPassesUnchangedOrReadsAsZero) {
         {nullptr, 0},        {"50", 0},  {true, 0}, {json::array({50}), 0},
         {json{{"v", 50}}, 0}};
     for (const auto& [valor, pct] : casos) {
-        const auto barras = extraer_barras({{"five_hour", {{"utilization", valor}}}}, AHORA);
+        const auto barras = extraer_barras({{"five_hour", {{"utilization", valor}}}});
         EXPECT_EQ(barras.at(0).pct, pct) << valor;
     }
 }
-
-struct CasoColor {
-    double pct;
-    Color color;
-};
-
-void PrintTo(const CasoColor& caso, std::ostream* os) {
-    *os << caso.pct;
-}
-
-class ColorPct : public testing::TestWithParam<CasoColor> {};
-
-TEST_P(ColorPct, LimitsAreInclusiveOnTheUnroundedValue) {
-    EXPECT_EQ(color_pct(GetParam().pct), GetParam().color) << GetParam().pct;
-}
-
-INSTANTIATE_TEST_SUITE_P(Tabla, ColorPct,
-                         testing::Values(CasoColor{-5, NARANJA}, CasoColor{0, NARANJA},
-                                         CasoColor{74.6, NARANJA}, CasoColor{74.9, NARANJA},
-                                         CasoColor{74.99999, NARANJA}, CasoColor{75, AMBAR},
-                                         CasoColor{89.5, AMBAR}, CasoColor{89.6, AMBAR},
-                                         CasoColor{89.9, AMBAR}, CasoColor{89.99999, AMBAR},
-                                         CasoColor{90, ROJO}, CasoColor{90.4, ROJO},
-                                         CasoColor{130, ROJO}));
 
 } // namespace
 } // namespace tessaro

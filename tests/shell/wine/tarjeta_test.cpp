@@ -74,12 +74,9 @@ bool igual(QRgb a, Color b, int margen = 0) {
 
 // The card as this build draws it from the same document, on its body.
 QImage esperada() {
-    Estado e;
-    e.rounded = true;
-    e.usage = DOCUMENTO;
     Escena c;
     c.alto = ALTO;
-    redibujar(c, e, {"Segoe UI", "Consolas"});
+    redibujar(c, vista(Estado{.usage = DOCUMENTO}, {.rounded = true}), {"Segoe UI", "Consolas"});
     return a_imagen(c).convertToFormat(QImage::Format_ARGB32);
 }
 
@@ -134,10 +131,10 @@ TEST(TarjetaWindows, EnSuSitioConSusBarrasSusCifrasYSusEsquinas) {
         esquina_cortada(img, cuerpo, esquina);
 
     // Each bar as this build paints it: its level colour, its length, its track.
-    const auto barras = extraer_barras(DOCUMENTO);
+    const auto barras = vista(Estado{.usage = DOCUMENTO}, {}).barras;
     ASSERT_EQ(barras.size(), 4u);
     for (int i = 0; i < 4; ++i) {
-        const int y = 70 + 56 * i;
+        const int y = metricas::PRIMERA_FILA + metricas::PASO_FILA * i;
         for (int by = y + 11; by <= y + 20; ++by)
             for (int x = 16; x <= ANCHO - 16; ++x) {
                 const QRgb quiero = cuerpo.pixel(x, by);
@@ -147,8 +144,8 @@ TEST(TarjetaWindows, EnSuSitioConSusBarrasSusCifrasYSusEsquinas) {
                     << barras[i].etiqueta << " at " << x << "," << by;
             }
         // Its figure, right-aligned above the bar in the same colour.
-        EXPECT_GT(cuantos(img, {ANCHO - 80, y - 9, 64, 18}, color_pct(barras[i].pct)), 10)
-            << texto_pct(barras[i].pct);
+        EXPECT_GT(cuantos(img, {ANCHO - 80, y - 9, 64, 18}, barras[i].color), 10)
+            << barras[i].pct_texto;
     }
     EXPECT_GT(cuantos(img, {30, 10, 90, 22}, BLANCO), 10) << "the title";
     EXPECT_TRUE(igual(img.pixel(X0 + 33, Y0 + 38), VERDE)) << "the live status dot";

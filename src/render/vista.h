@@ -1,0 +1,94 @@
+#pragma once
+
+// What the card says, decided in one place: the canvas draws it, the controls wear it and a
+// screen reader reads it. Plain data from plain data; no window is needed to make it.
+
+#include "cycle/estado.h"
+#include "theme.h"
+#include "usage/barras.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessaro {
+
+// Text and colours of a control.
+struct Aspecto {
+    std::string texto;
+    Color fondo;
+    Color letra;
+    friend bool operator==(const Aspecto&, const Aspecto&) = default;
+};
+
+enum class Control { ninguno, pin, token, refrescar, cerrar };
+
+// The window's own facts, which the cycle does not know.
+struct EstadoVentana {
+    bool encima = true;
+    bool rounded = false;                 // the corners can be transparent
+    Control resaltado = Control::ninguno; // the control that shows its hover look
+    friend bool operator==(const EstadoVentana&, const EstadoVentana&) = default;
+};
+
+struct Estatus {
+    bool punto = false;
+    std::string texto;
+    Color color;
+    bool negrita = false;
+    std::string hablado;
+    friend bool operator==(const Estatus&, const Estatus&) = default;
+};
+
+struct BarraVista {
+    std::string etiqueta;
+    std::string nombre; // spoken
+    double pct = 0;     // as the service gave it
+    double valor = 0;   // the whole percentage shown
+    std::string pct_texto;
+    double relleno = 0; // the filled fraction of the track
+    Color color;
+    std::string reinicio; // the countdown, empty when the reset time cannot be read
+    std::string reinicio_hablado;
+    friend bool operator==(const BarraVista&, const BarraVista&) = default;
+};
+
+struct Boton {
+    Aspecto aspecto;
+    std::string nombre;          // spoken
+    std::optional<bool> marcado; // for a control that stays on or off
+    friend bool operator==(const Boton&, const Boton&) = default;
+};
+
+struct Vista {
+    std::string titulo;
+    Estatus estatus;
+    std::optional<std::string> mensaje; // centred in the card while there is no document
+    std::vector<BarraVista> barras;
+    std::string actualizado;
+    Color actualizado_color;
+    std::string actualizado_hablado;
+    std::string proxima;
+    std::string proxima_hablado;
+    std::string credito;
+    Boton pin, token, refrescar, cerrar; // in the order they are drawn, left to right
+    bool rounded = false;
+    bool fallo = false; // the last query failed
+    friend bool operator==(const Vista&, const Vista&) = default;
+};
+
+Vista vista(const Estado& estado, const EstadoVentana& ventana,
+            Reloj::time_point ahora = Reloj::now());
+
+Boton boton_token(const Estado& estado, const EstadoVentana& ventana);
+Boton boton_pin(const EstadoVentana& ventana);
+
+Color color_pct(double pct);
+// A percentage as the card writes it: whole, ties to the even neighbour, never "-0".
+std::string texto_pct(double pct);
+// Time left until `reinicio`: "3h 24min", "59min", "reinicia ya"; empty without a moment.
+std::string fmt_reset(std::optional<Reloj::time_point> reinicio, Reloj::time_point ahora);
+// The same, spoken: "se reinicia en 3 horas y 24 minutos".
+std::string fmt_reset_hablado(std::optional<Reloj::time_point> reinicio, Reloj::time_point ahora);
+
+} // namespace tessaro
