@@ -47,7 +47,7 @@ QImage retrato(WidgetUso& card, const nlohmann::json& doc, double dpr) {
     // Updated at noon, 23 seconds ago.
     card.ciclo._on_datos(doc, {12, 0, 0});
     for (int i = 0; i < 23; ++i)
-        card.ciclo.tick();
+        card.ciclo.tick(Reloj::now());
     QImage img((card.size() * dpr), QImage::Format_ARGB32_Premultiplied);
     img.setDevicePixelRatio(dpr);
     img.fill(Qt::transparent);

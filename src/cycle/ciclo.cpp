@@ -32,9 +32,9 @@ int espera_tras(const RegistroError& fallo, std::uint64_t fallos) {
     return static_cast<int>(std::clamp<long>(*fallo.reintentar, base, TOPE_REINTENTO));
 }
 
-void Ciclo::arrancar() {
+void Ciclo::arrancar(Reloj::time_point ahora) {
     refrescar();
-    tick();
+    tick(ahora);
 }
 
 void Ciclo::refrescar() {
@@ -59,8 +59,7 @@ void Ciclo::_on_datos(Resultado resultado, Hora ahora) {
 
 bool Ciclo::_aplicar_fallo(const RegistroError& fallo) {
     estado_.error = mensaje(fallo);
-    ++estado_.fallos;
-    estado_.segundos_para_refrescar = espera_tras(fallo, estado_.fallos);
+    estado_.segundos_para_refrescar = _espera(fallo);
     estado_.error_token = fallo.tipo == Fallo::token_vencido;
     if (!estado_.error_token || estado_.renovando || estado_.auto_intentos >= MAX_AUTO_RENOVACIONES)
         return false;
@@ -70,12 +69,29 @@ bool Ciclo::_aplicar_fallo(const RegistroError& fallo) {
     return true;
 }
 
+// Quick retries after a wake are not counted, so that they do not lengthen the back-off.
+int Ciclo::_espera(const RegistroError& fallo) {
+    const bool recien_despierto = estado_.despertar && estado_.ultimo_paso &&
+                                  *estado_.ultimo_paso - *estado_.despertar < TRAS_DESPERTAR;
+    if (fallo.tipo == Fallo::sin_conexion && recien_despierto &&
+        estado_.reintentos_despertar < MAX_REINTENTOS_DESPERTAR) {
+        ++estado_.reintentos_despertar;
+        return ESPERA_TRAS_DESPERTAR;
+    }
+    ++estado_.fallos;
+    const int espera = espera_tras(fallo, estado_.fallos);
+    if (fallo.tipo == Fallo::limite && fallo.reintentar && estado_.ultimo_paso)
+        estado_.no_antes_de = *estado_.ultimo_paso + std::chrono::seconds(espera);
+    return espera;
+}
+
 void Ciclo::_aplicar_exito(nlohmann::json usage, Hora ahora) {
     estado_.usage = std::move(usage);
     estado_.error.reset();
     estado_.error_token = false;
     estado_.fallos = 0;
     estado_.auto_intentos = 0;
+    estado_.no_antes_de.reset();
     estado_.ultima_actualizacion = hh_mm_ss(ahora);
     if (!estado_._alto_fijado) {
         hacer_.ajustar_alto(static_cast<int>(extraer_barras(*estado_.usage).size()));
@@ -84,13 +100,24 @@ void Ciclo::_aplicar_exito(nlohmann::json usage, Hora ahora) {
     estado_.segundos_para_refrescar = REFRESH_SEGUNDOS;
 }
 
-void Ciclo::tick() {
+void Ciclo::tick(Reloj::time_point ahora) {
+    if (estado_.ultimo_paso && ahora - *estado_.ultimo_paso >= SALTO)
+        _despertar(ahora);
+    estado_.ultimo_paso = ahora;
     if (estado_.segundos_para_refrescar > 0)
         --estado_.segundos_para_refrescar;
     if (estado_.segundos_para_refrescar <= 0 && !estado_.cargando && !estado_.renovando)
         refrescar();
     hacer_.redibujar();
     hacer_.programar_tick(PASO);
+}
+
+// The figures shown may be hours old: ask at once, unless the service's wait still runs.
+void Ciclo::_despertar(Reloj::time_point ahora) {
+    estado_.despertar = ahora;
+    estado_.reintentos_despertar = 0;
+    if (!estado_.no_antes_de || ahora >= *estado_.no_antes_de)
+        estado_.segundos_para_refrescar = 0;
 }
 
 void Ciclo::renovar_token() {

@@ -17,6 +17,12 @@ inline constexpr int TOPE_ESPERA = 300;
 inline constexpr int TOPE_REINTENTO = 3600; // the longest wait a rate limit may ask for
 inline constexpr int MAX_AUTO_RENOVACIONES = 2;
 inline constexpr std::chrono::milliseconds PASO{1000};
+// A step that finds the wall clock this far ahead follows a sleep, or a clock set forward.
+inline constexpr std::chrono::seconds SALTO{5};
+// After a wake the network often needs a few seconds: a failure to connect is tried again soon.
+inline constexpr std::chrono::seconds TRAS_DESPERTAR{30};
+inline constexpr int ESPERA_TRAS_DESPERTAR = 10;
+inline constexpr int MAX_REINTENTOS_DESPERTAR = 3;
 
 // Seconds to wait after `fallos` failures in a row: doubling from REFRESH_SEGUNDOS, capped.
 int espera_tras_fallos(std::uint64_t fallos);
@@ -49,16 +55,18 @@ public:
 
     const Estado& estado() const { return estado_; }
 
-    void arrancar(); // the first query and the first step
+    void arrancar(Reloj::time_point ahora); // the first query and the first step
     void refrescar();
     void _on_datos(Resultado resultado, Hora ahora);
-    void tick();
+    void tick(Reloj::time_point ahora); // `ahora`: the wall clock
     void renovar_token();
     void _fin_renovar(bool ok);
     void _pintar_btn_token();
 
 private:
     bool _aplicar_fallo(const RegistroError& fallo);
+    int _espera(const RegistroError& fallo);
+    void _despertar(Reloj::time_point ahora);
     void _aplicar_exito(nlohmann::json usage, Hora ahora);
 
     Estado estado_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "textos.h"
+#include "usage/barras.h"
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
@@ -23,6 +24,12 @@ struct Estado {
     bool renovando = false;
     int auto_intentos = 0;
     bool error_token = false;
+    // The wall clock at the last step: a step that finds it far ahead follows a sleep.
+    std::optional<Reloj::time_point> ultimo_paso;
+    std::optional<Reloj::time_point> despertar; // the last wake
+    int reintentos_despertar = 0;               // quick retries since it
+    // A wait that the service asked for ends here, in real time.
+    std::optional<Reloj::time_point> no_antes_de;
 
     friend bool operator==(const Estado&, const Estado&) = default;
 };

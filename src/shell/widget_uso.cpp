@@ -43,7 +43,7 @@ WidgetUso::WidgetUso(Servicios servicios)
     reloj_.setSingleShot(true);
     // A coarse timer may fire up to 5 % early, and the countdown would run fast.
     reloj_.setTimerType(Qt::PreciseTimer);
-    connect(&reloj_, &QTimer::timeout, this, [this] { ciclo.tick(); });
+    connect(&reloj_, &QTimer::timeout, this, [this] { ciclo.tick(Reloj::now()); });
     _dar_forma();
     _elegir_fuentes();
     resize(ANCHO, ALTO_INICIAL);
@@ -52,7 +52,7 @@ WidgetUso::WidgetUso(Servicios servicios)
     _crear_controles();
     hacer_accesible(*this);
     _vigilar_pantallas();
-    ciclo.arrancar();
+    ciclo.arrancar(Reloj::now());
     // A card that is not on screen paints nothing: its first query starts at once.
     QTimer::singleShot(0, this, [this] {
         if (!isVisible())

@@ -9,6 +9,8 @@
 namespace tessaro {
 namespace {
 
+using namespace std::chrono_literals;
+
 const std::string NO_RENOVADO(textos::NO_RENOVADO);
 const std::string VENCIDO(textos::TOKEN_VENCIDO);
 
@@ -27,33 +29,43 @@ void PrintTo(const Caso& c, std::ostream* os) {
 
 const auto nada = [](Estado&) {};
 
+// The wall clock at the step under test; the step before came a second earlier.
+const Reloj::time_point T0 = std::chrono::sys_days{std::chrono::March / 1 / 2025} + 9h;
+
 Estado esperando(int cuenta) {
     Estado e;
     e.usage = documento(2);
     e.ultima_actualizacion = "10:00:00";
     e._alto_fijado = true;
     e.segundos_para_refrescar = cuenta;
+    e.ultimo_paso = T0 - 1s;
     return e;
 }
+
+const auto paso = [](Ciclo& c) { c.tick(T0); };
 
 const Caso CASOS[] = {
     // Timer steps.
     {"the first step finds the first query in flight",
      [](Estado& e) { e.cargando = true; },
-     [](Ciclo& c) { c.tick(); },
-     nada,
+     paso,
+     [](Estado& e) { e.ultimo_paso = T0; },
      {"redibujar", "tick 1000"}},
     {"a step counts down",
      [](Estado& e) { e = esperando(60); },
-     [](Ciclo& c) { c.tick(); },
-     [](Estado& e) { e.segundos_para_refrescar = 59; },
+     paso,
+     [](Estado& e) {
+         e.segundos_para_refrescar = 59;
+         e.ultimo_paso = T0;
+     },
      {"redibujar", "tick 1000"}},
     {"the step that reaches 0 queries",
      [](Estado& e) { e = esperando(1); },
-     [](Ciclo& c) { c.tick(); },
+     paso,
      [](Estado& e) {
          e.segundos_para_refrescar = 0;
          e.cargando = true;
+         e.ultimo_paso = T0;
      },
      {"consultar", "redibujar", "tick 1000"}},
     {"no query from the timer while renewing",
@@ -61,17 +73,191 @@ const Caso CASOS[] = {
          e = esperando(1);
          e.renovando = true;
      },
-     [](Ciclo& c) { c.tick(); },
-     [](Estado& e) { e.segundos_para_refrescar = 0; },
+     paso,
+     [](Estado& e) {
+         e.segundos_para_refrescar = 0;
+         e.ultimo_paso = T0;
+     },
      {"redibujar", "tick 1000"}},
     {"a query in flight rests the count at 0",
      [](Estado& e) {
          e = esperando(0);
          e.cargando = true;
      },
-     [](Ciclo& c) { c.tick(); },
-     nada,
+     paso,
+     [](Estado& e) { e.ultimo_paso = T0; },
      {"redibujar", "tick 1000"}},
+
+    // Waking: the wall clock far ahead of the last step.
+    {"a step 3 h after the last asks at once",
+     [](Estado& e) {
+         e = esperando(45);
+         e.ultimo_paso = T0 - 3h;
+     },
+     paso,
+     [](Estado& e) {
+         e.segundos_para_refrescar = 0;
+         e.cargando = true;
+         e.ultimo_paso = T0;
+         e.despertar = T0;
+     },
+     {"consultar", "redibujar", "tick 1000"}},
+    {"a step 4 s after the last is only late",
+     [](Estado& e) {
+         e = esperando(45);
+         e.ultimo_paso = T0 - 4s;
+     },
+     paso,
+     [](Estado& e) {
+         e.segundos_para_refrescar = 44;
+         e.ultimo_paso = T0;
+     },
+     {"redibujar", "tick 1000"}},
+    {"a wake in the middle of a back-off asks at once",
+     [](Estado& e) {
+         e = esperando(250);
+         e.error = "HTTP 500";
+         e.fallos = 3;
+         e.ultimo_paso = T0 - 10s;
+     },
+     paso,
+     [](Estado& e) {
+         e.segundos_para_refrescar = 0;
+         e.cargando = true;
+         e.ultimo_paso = T0;
+         e.despertar = T0;
+     },
+     {"consultar", "redibujar", "tick 1000"}},
+    {"a wake before the service's wait has passed keeps counting",
+     [](Estado& e) {
+         e = esperando(140);
+         e.error = "Rate limit (429). Espera 1-2 min.";
+         e.fallos = 1;
+         e.ultimo_paso = T0 - 10s;
+         e.no_antes_de = T0 + 130s;
+     },
+     paso,
+     [](Estado& e) {
+         e.segundos_para_refrescar = 139;
+         e.ultimo_paso = T0;
+         e.despertar = T0;
+     },
+     {"redibujar", "tick 1000"}},
+    {"a wake after the service's wait has passed asks at once",
+     [](Estado& e) {
+         e = esperando(140);
+         e.fallos = 1;
+         e.ultimo_paso = T0 - 3h;
+         e.no_antes_de = T0 - 3h + 150s;
+     },
+     paso,
+     [](Estado& e) {
+         e.segundos_para_refrescar = 0;
+         e.cargando = true;
+         e.ultimo_paso = T0;
+         e.despertar = T0;
+     },
+     {"consultar", "redibujar", "tick 1000"}},
+    {"a clock set back is no wake",
+     [](Estado& e) {
+         e = esperando(45);
+         e.ultimo_paso = T0 + 1h;
+     },
+     paso,
+     [](Estado& e) {
+         e.segundos_para_refrescar = 44;
+         e.ultimo_paso = T0;
+     },
+     {"redibujar", "tick 1000"}},
+
+    // Failures to connect just after a wake.
+    {"a failure to connect soon after a wake is tried again in 10 s, uncounted",
+     [](Estado& e) {
+         e = esperando(0);
+         e.cargando = true;
+         e.ultimo_paso = T0;
+         e.despertar = T0 - 29s;
+         e.reintentos_despertar = 2;
+     },
+     [](Ciclo& c) {
+         c._on_datos(sin_red(), {9, 0, 0});
+     },
+     [](Estado& e) {
+         e.cargando = false;
+         e.error = std::string(textos::SIN_CONEXION);
+         e.segundos_para_refrescar = 10;
+         e.reintentos_despertar = 3;
+     },
+     {"token reposo", "redibujar"}},
+    {"the fourth quick failure waits for the back-off",
+     [](Estado& e) {
+         e = esperando(0);
+         e.cargando = true;
+         e.ultimo_paso = T0;
+         e.despertar = T0 - 20s;
+         e.reintentos_despertar = 3;
+     },
+     [](Ciclo& c) {
+         c._on_datos(sin_red(), {9, 0, 0});
+     },
+     [](Estado& e) {
+         e.cargando = false;
+         e.error = std::string(textos::SIN_CONEXION);
+         e.segundos_para_refrescar = 120;
+         e.fallos = 1;
+     },
+     {"token reposo", "redibujar"}},
+    {"30 s after a wake a failure to connect waits for the back-off",
+     [](Estado& e) {
+         e = esperando(0);
+         e.cargando = true;
+         e.ultimo_paso = T0;
+         e.despertar = T0 - 30s;
+     },
+     [](Ciclo& c) {
+         c._on_datos(sin_red(), {9, 0, 0});
+     },
+     [](Estado& e) {
+         e.cargando = false;
+         e.error = std::string(textos::SIN_CONEXION);
+         e.segundos_para_refrescar = 120;
+         e.fallos = 1;
+     },
+     {"token reposo", "redibujar"}},
+    {"after a wake other failures wait for the back-off",
+     [](Estado& e) {
+         e = esperando(0);
+         e.cargando = true;
+         e.ultimo_paso = T0;
+         e.despertar = T0 - 5s;
+     },
+     [](Ciclo& c) {
+         c._on_datos(RegistroError{Fallo::http, "", 500}, {9, 0, 0});
+     },
+     [](Estado& e) {
+         e.cargando = false;
+         e.error = "HTTP 500";
+         e.segundos_para_refrescar = 120;
+         e.fallos = 1;
+     },
+     {"token reposo", "redibujar"}},
+    {"a rate limit marks when its wait ends in real time",
+     [](Estado& e) {
+         e = esperando(0);
+         e.cargando = true;
+         e.ultimo_paso = T0;
+     },
+     [](Ciclo& c) {
+         c._on_datos(RegistroError{Fallo::limite, "", 429, 150}, {9, 0, 0});
+     },
+     [](Estado& e) {
+         e.cargando = false;
+         e.error = std::string(textos::RATE_LIMIT);
+         e.segundos_para_refrescar = 150;
+         e.fallos = 1;
+         e.no_antes_de = T0 + 150s;
+     },
+     {"token reposo", "redibujar"}},
 
     // Queries started by hand.
     {"a second query waits for the one in flight",
@@ -380,8 +566,13 @@ protected:
     Registro r;
     Ciclo c{r};
     const Estado& e = c.estado();
+    Reloj::time_point t = T0;
 
     void SetUp() override { r.ciclo = &c; }
+    void paso() {
+        t += 1s;
+        c.tick(t);
+    }
 
     void responder(Resultado res) {
         ASSERT_TRUE(e.cargando);
@@ -390,9 +581,9 @@ protected:
 };
 
 TEST_F(Secuencia, LaConstruccionLanzaUnaSolaConsultaYLaCuentaEsperaEnCero) {
-    c.arrancar();
+    c.arrancar(t);
     for (int i = 0; i < 5; ++i)
-        c.tick();
+        paso();
     const Hechos h = r.sacar();
     EXPECT_EQ(std::count(h.begin(), h.end(), "consultar"), 1);
     EXPECT_EQ(h.front(), "consultar");
@@ -401,20 +592,20 @@ TEST_F(Secuencia, LaConstruccionLanzaUnaSolaConsultaYLaCuentaEsperaEnCero) {
 }
 
 TEST_F(Secuencia, TrasUnExitoLaSexagesimaPasadaConsulta) {
-    c.arrancar();
+    c.arrancar(t);
     responder(documento(2));
     r.sacar();
     for (int i = 0; i < 59; ++i)
-        c.tick();
+        paso();
     const Hechos h = r.sacar();
     EXPECT_EQ(std::count(h.begin(), h.end(), "consultar"), 0);
-    c.tick();
+    paso();
     EXPECT_EQ(r.sacar().front(), "consultar");
     EXPECT_EQ(e.segundos_para_refrescar, 0);
 }
 
 TEST_F(Secuencia, LaEsperaCreceConLosFallosYVuelveA60) {
-    c.arrancar();
+    c.arrancar(t);
     for (int esperado : {120, 240, 300, 300}) {
         responder(sin_red());
         EXPECT_EQ(e.segundos_para_refrescar, esperado);
@@ -428,7 +619,7 @@ TEST_F(Secuencia, LaEsperaCreceConLosFallosYVuelveA60) {
 }
 
 TEST_F(Secuencia, DosRenovacionesAutomaticasYNingunaTercera) {
-    c.arrancar();
+    c.arrancar(t);
     for (int intento = 1; intento <= 2; ++intento) {
         responder(vencido());
         EXPECT_TRUE(e.renovando);
@@ -479,15 +670,15 @@ TEST(Espera, UnLimiteConReintentoEsperaLoQuePide) {
 }
 
 TEST_F(Secuencia, TrasUnLimiteConReintentoLaCuentaMuestraLaEsperaYSeConsultaAlFinal) {
-    c.arrancar();
+    c.arrancar(t);
     responder(RegistroError{Fallo::limite, "", 429, 150});
     EXPECT_EQ(e.segundos_para_refrescar, 150);
     EXPECT_EQ(e.error, textos::RATE_LIMIT);
     r.sacar();
     for (int i = 0; i < 149; ++i)
-        c.tick();
+        paso();
     EXPECT_FALSE(e.cargando);
-    c.tick();
+    paso();
     EXPECT_TRUE(e.cargando);
 }
 

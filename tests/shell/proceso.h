@@ -27,9 +27,11 @@ inline QStringList tarjetas_visibles() {
 // A home folder with no credentials and a `bin` folder first on the search path.
 struct Entorno {
     prueba::CarpetaTemporal casa;
+    QProcessEnvironment mas; // set on top of the rest
 
     QProcessEnvironment variables() const {
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(mas);
         e.insert("HOME", QString::fromStdString(casa.ruta().string()));
         e.insert("PATH",
                  QString::fromStdString((casa.ruta() / "bin").string()) + ":" + e.value("PATH"));

@@ -122,5 +122,36 @@ TEST(Proceso, CerrarConUnaConsultaAtascadaTerminaEnSeguida) {
     EXPECT_EQ(copia.fin(8000), 0);
 }
 
+// The wall clock jumps 3 h ahead while the steady clock goes on, as after a sleep: the card
+// asks again within seconds rather than at its next minute.
+TEST(Proceso, TrasUnSaltoDelRelojDeParedLaTarjetaPreguntaEnSeguida) {
+    prueba::ServidorHttps servidor({.cuerpo = R"({"five_hour":{"utilization":5}})"});
+    Entorno entorno;
+    entorno.casa.escribir(".claude/.credentials.json",
+                          R"({"claudeAiOauth": {"accessToken": "prueba"}})");
+    entorno.casa.escribir("desfase", "+0");
+    entorno.mas.insert("LD_PRELOAD", TESSARO_FAKETIME);
+    entorno.mas.insert("FAKETIME_TIMESTAMP_FILE",
+                       QString::fromStdString((entorno.casa.ruta() / "desfase").string()));
+    entorno.mas.insert("FAKETIME_CACHE_DURATION", "1");
+    entorno.mas.insert("DONT_FAKE_MONOTONIC", "1");
+    // Under AddressSanitizer its runtime would otherwise insist on being loaded first.
+    entorno.mas.insert("ASAN_OPTIONS",
+                       qEnvironmentVariable("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+    Copia copia(entorno, TESSARO_PRUEBA,
+                {QString::fromStdString(servidor.url()), QString::fromStdString(servidor.ca())});
+    const QString ventana = esperar_tarjeta();
+    ASSERT_FALSE(ventana.isEmpty());
+    ASSERT_TRUE(
+        esperar([&] { return servidor.peticiones().size() == 1; }, std::chrono::seconds(10)));
+    esperar([] { return false; }, std::chrono::seconds(2));
+    entorno.casa.escribir("desfase", "+3h");
+    EXPECT_TRUE(
+        esperar([&] { return servidor.peticiones().size() == 2; }, std::chrono::seconds(10)))
+        << "the next query would otherwise come a minute after the first";
+    pulsar_escape(ventana);
+    EXPECT_EQ(copia.fin(), 0);
+}
+
 } // namespace
 } // namespace tessaro
