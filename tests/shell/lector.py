@@ -1,10 +1,12 @@
 #!/usr/bin/python3
 """Reads the running card over AT-SPI as a screen reader does, and uses it through that tree.
 
-    lector.py HOME PETICIONES
+    lector.py HOME PETICIONES LISTO
 
 HOME is the card's home folder (its credentials file is taken away and put back to make a
-failure come and go); PETICIONES the local server's log, one line per query received. What
+failure come and go); PETICIONES the local server's log, one line per query received; LISTO a
+file made once the client listens for events, before which the card must not start: Qt's
+bridge asks which events are listened for when it starts, and sends only those. What
 the tree shows is printed; any difference from what the card should say ends the run with 1.
 Besides what the tree shows after each step, the events that tell a screen reader of each
 change are checked, since a reader that keeps what it has read relies on them.
@@ -144,10 +146,11 @@ def teclas(*args):
 
 
 def main():
-    casa, registro = sys.argv[1], sys.argv[2]
+    casa, registro, listo = sys.argv[1:4]
     pyatspi.Registry.registerEventListener(al_evento, "object:state-changed",
                                            "object:property-change", "object:children-changed",
                                            "object:value-changed", "focus:")
+    open(listo, "w").close()
     v = None
     if not esperar(lambda: (v := ventana()) is not None and len(por_rol(v, "progress bar")) == 4,
                    20):

@@ -46,14 +46,18 @@ pids+=($!)
 for _ in $(seq 100); do [ -s "$casa/puerto" ] && break; sleep 0.1; done
 puerto=$(head -1 "$casa/puerto")
 
+# Debian's own Python, which has the bindings, whatever python3 comes first on the path. The
+# card starts once the client listens.
+/usr/bin/python3 -I "$aqui/lector.py" "$casa" "$casa/peticiones" "$casa/listo" &
+lector=$!
+pids+=("$lector")
+for _ in $(seq 100); do [ -e "$casa/listo" ] && break; sleep 0.1; done
 HOME=$casa QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
     "$prueba" "https://localhost:$puerto/api/oauth/usage" "$certificados/ca.pem" &
 tarjeta=$!
 pids+=("$tarjeta")
-
-# Debian's own Python, which has the bindings, whatever python3 comes first on the path.
 estado=0
-/usr/bin/python3 -I "$aqui/lector.py" "$casa" "$casa/peticiones" || estado=$?
+wait "$lector" || estado=$?
 # The client closed the card through its close button.
 fin=0
 for _ in $(seq 50); do kill -0 "$tarjeta" 2>/dev/null || break; sleep 0.1; done
