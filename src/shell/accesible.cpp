@@ -270,7 +270,7 @@ private:
     std::vector<QAccessible::Id> ids_;
     Texto* estatus_ = nullptr;
     Texto* mensaje_ = nullptr;
-    std::array<Barra*, 4> barras_{};
+    std::array<Barra*, MAX_BARRAS> barras_{};
     Texto* actualizado_ = nullptr;
     Texto* proxima_ = nullptr;
     Aviso* aviso_ = nullptr;
