@@ -6,8 +6,9 @@ set -euo pipefail
 # icoutils: the desktop icons are taken from the .ico at build time.
 run=(cmake make g++ qt6-base-dev qt6-qpa-plugins libgl-dev libcurl4-openssl-dev
      nlohmann-json3-dev libxcb1-dev ca-certificates fonts-dejavu-core icoutils)
+# The accessibility test: a private session bus, the AT-SPI bus and a client that reads it.
 test=("${run[@]}" libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3 openssl xdotool x11-utils
-      faketime)
+      faketime dbus-daemon dbus-bin at-spi2-core python3-pyatspi)
 bench=("${test[@]}" libxcb-damage0-dev pkg-config)
 # Windows: the host Qt gives the cross build its moc and rcc; dpkg-dev unpacks source packages.
 windows=("${test[@]}" googletest g++-mingw-w64-x86-64 wine64 wine dpkg-dev ninja-build xz-utils)

@@ -78,6 +78,8 @@ inline constexpr std::string_view REFRESCAR = "Actualizar ahora";
 inline constexpr std::string_view TOKEN = "Renovar token";
 inline constexpr std::string_view TOKEN_RENOVANDO = "Renovando token";
 inline constexpr std::string_view ENCIMA = "Mantener encima";
+// An announcement: "Sesión de 5 horas al 91%".
+inline constexpr std::string_view AL = " al ";
 } // namespace hablado
 
 } // namespace tessaro::textos
