@@ -41,10 +41,12 @@ test-tsan:
 
 # The card cross-built for Windows against Qt and libcurl from Debian's sources, and its
 # suites run under wine on Xvfb. QT_PREBUILT names a prebuilt of that Qt to unpack instead of
-# building it. A wine server kept up for the whole run saves most of wine's start-up time.
-# Wine now and then fails to start one of many processes started at once, with no output:
-# such a test is run again. The card itself then runs under wine, checked from this side by
-# tests_shell_wine; the lock file keeps it from meeting another work tree's card on its port.
+# building it. A wine server kept up for the whole run saves most of wine's start-up time, and
+# wine's desktop kept up by `escritorio` saves the 20 s that a program opening a window now and
+# then waits for the desktop's restart. Wine now and then fails to start one of many processes
+# started at once, with no output: such a test is run again. The card itself then runs under
+# wine, checked from this side by tests_shell_wine; the lock file keeps it from meeting another
+# work tree's card on its port.
 QT_PREBUILT ?=
 test-windows:
 	bash scripts/deps.sh windows
@@ -52,10 +54,29 @@ test-windows:
 	nice -n 10 cmake --build --preset mingw-wine -j $(JOBS)
 	cmake --preset dev
 	nice -n 10 cmake --build --preset dev -j $(JOBS) --target tests_shell_wine
-	mkdir -p build/mingw/wine; export $(WINE_ENV) TESSARO_WINDOWS=$(CURDIR)/build/mingw; \
-	$(XVFB) sh -c 'wineserver -p && wineboot -i && { ctest --preset mingw-wine -j $(JOBS) \
-	--repeat until-pass:3 && flock /tmp/tessaro-card.lock build/dev/tests/tests_shell_wine; \
+	mkdir -p build/mingw/wine; rm -f build/mingw/escritorio.listo; \
+	export $(WINE_ENV) TESSARO_WINDOWS=$(CURDIR)/build/mingw; \
+	$(XVFB) sh -c 'wineserver -p && wineboot -i && { \
+	wine build/mingw/tests/escritorio.exe build/mingw/escritorio.listo & \
+	timeout 60 sh -c "until [ -e build/mingw/escritorio.listo ]; do sleep 0.2; done" && \
+	ctest --preset mingw-wine -j $(JOBS) --repeat until-pass:3 && \
+	flock /tmp/tessaro-card.lock build/dev/tests/tests_shell_wine; \
 	s=$$?; wineserver -k; exit $$s; }'
+
+# The Windows zip and installer from the Release cross build that test-windows tests, the card
+# and its DLLs stripped as they are installed; older ones are cleared first. QT_PREBUILT as for
+# test-windows.
+.PHONY: package-windows test-package-windows
+package-windows:
+	bash scripts/deps.sh package-windows
+	ajustes=$$(bash scripts/windows_deps.sh "$(QT_PREBUILT)") && cmake --preset mingw-wine -C "$$ajustes"
+	nice -n 10 cmake --build --preset mingw-wine -j $(JOBS) --target tessaro dlls_windows
+	rm -f build/package-windows/tessaro-*-win64.*
+	cpack --preset package-windows
+
+# The zip and the installer as a user meets them, in a wine prefix of their own.
+test-package-windows: package-windows
+	$(XVFB) bash tests/paquete/windows_test.sh build/package-windows
 
 # The parsers of outside input under libFuzzer, ASan and UBSan: FUZZ_RUNS inputs each, or
 # FUZZ_SECONDS each when that is set.

@@ -45,5 +45,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What the binary cannot tell: Qt loads its X11 platform plugin at run time, and libcurl checks
 # the service's certificate against the system's CA bundle.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, ca-certificates")
+# Qt's Wayland plugin only serves a Wayland desktop without XWayland, or a user who asks for
+# it: wherever an X server runs the card prefers it.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)

@@ -1,10 +1,15 @@
-# The Windows zip and installer from the vcpkg build: the card, its icon, the DLLs it loads,
-# Qt's plugins and the MSVC runtime, all under bin/.
+# The Windows zip and installer: the card, its icon, the DLLs it loads, Qt's plugins and the
+# compiler's runtime, all under bin/. From the vcpkg build (MSVC), or from the mingw cross build
+# (make package-windows).
 install(FILES ${PROJECT_SOURCE_DIR}/resources/icono.ico DESTINATION bin)
 
-# A cross build has no way to read the DLLs' dependencies; it installs the program alone.
 if(CMAKE_CROSSCOMPILING)
     install(TARGETS tessaro RUNTIME DESTINATION bin)
+    include(${CMAKE_CURRENT_LIST_DIR}/dlls_windows.cmake)
+    # At the end, once the tests' folder has found Qt for itself: Qt's entry-point target,
+    # found here first, would clash with the one it finds there.
+    cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL tessaro_instalar_dlls bin)
+    set(CPACK_STRIP_FILES ON)
 else()
     install(TARGETS tessaro RUNTIME_DEPENDENCY_SET dependencias RUNTIME DESTINATION bin)
     find_package(Qt6 REQUIRED COMPONENTS Core)
@@ -25,14 +30,12 @@ endif()
 set(CPACK_GENERATOR ZIP NSIS)
 set(CPACK_PACKAGE_INSTALL_DIRECTORY Tessaro)
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY Tessaro)
-set(CPACK_PACKAGE_EXECUTABLES tessaro Tessaro)
 set(CPACK_NSIS_PACKAGE_NAME Tessaro)
 set(CPACK_NSIS_DISPLAY_NAME Tessaro)
 set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/resources/icono.ico)
 set(CPACK_NSIS_MUI_UNIICON ${PROJECT_SOURCE_DIR}/resources/icono.ico)
 set(CPACK_NSIS_INSTALLED_ICON_NAME bin\\\\tessaro.exe)
-set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
-# The optional shortcut in the user's Startup folder: a box on the last page, left unticked.
-set(CPACK_NSIS_DEFINES "!define CLAVE_REGISTRO ${CPACK_PACKAGE_INSTALL_REGISTRY_KEY}
-!include '${PROJECT_SOURCE_DIR}/paquete/inicio.nsh'")
-set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "!insertmacro BorrarAtajoInicio")
+set(CPACK_NSIS_COMPRESSOR "/SOLID lzma")
+# The installer's script is the project's own (paquete/nsis/NSIS.template.in): for one user,
+# 64-bit, the start-at-sign-in box, and an uninstaller that ends the card first.
+list(APPEND CMAKE_MODULE_PATH ${PROJECT_SOURCE_DIR}/paquete/nsis)

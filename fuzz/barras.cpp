@@ -4,8 +4,10 @@
 #include "usage/barras.h"
 
 #include "comprobar.h"
+#include "render/metricas.h"
 #include "render/vista.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -15,7 +17,7 @@ using nlohmann::json;
 
 const Reloj::time_point AHORA = std::chrono::sys_days(std::chrono::year(2025) / 1 / 15);
 
-// The window a bar was made from; a missing one of the first two is read as nothing.
+// A member of an object, as the bars read it: nothing when absent or when `doc` is no object.
 const json& ventana(const json& doc, std::string_view nombre) {
     static const json nada;
     if (!doc.is_object())
@@ -24,12 +26,54 @@ const json& ventana(const json& doc, std::string_view nombre) {
     return it == doc.end() ? nada : *it;
 }
 
+// The model a bar stands for, if any.
+std::string_view modelo_de(const Barra& b) {
+    const auto v = std::ranges::find(VENTANAS, b.limite, &VentanaUso::limite);
+    return v != VENTANAS.end() ? v->modelo : std::string_view(b.modelo);
+}
+
+// A bar of the `limits` list comes from an active weekly entry on that model, within the part
+// of the list that is read.
+bool de_la_lista(const json& doc, const Barra& b) {
+    const json& lista = ventana(doc, "limits");
+    if (!lista.is_array() || b.modelo.empty() || b.modelo.size() > LARGO_MODELO)
+        return false;
+    const std::size_t n = std::min(lista.size(), ENTRADAS_LIMITES);
+    for (std::size_t i = 0; i < n; ++i) {
+        const json& e = lista[i];
+        const json& nombre = ventana(ventana(ventana(e, "scope"), "model"), "display_name");
+        const bool activa = !e.contains("is_active") || ventana(e, "is_active") == true;
+        if (ventana(e, "kind") == "weekly_scoped" && activa && ventana(e, "percent") == b.pct &&
+            nombre == b.modelo && (!b.reinicio || ventana(e, "resets_at").is_string()))
+            return true;
+    }
+    return false;
+}
+
+// "SEMANAL - " and ASCII capitals, digits and spaces, within the label's room.
+bool etiqueta_de_modelo(std::string_view e) {
+    if (!e.starts_with(textos::SEMANAL_MODELO) || e.size() > metricas::LARGO_ETIQUETA)
+        return false;
+    return std::ranges::all_of(e.substr(textos::SEMANAL_MODELO.size()), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ';
+    });
+}
+
 void comprobar(const json& doc) {
     const std::vector<Barra> barras = extraer_barras(doc);
-    EXIGIR(barras.size() >= 2 && barras.size() <= 4);
-    // The first two always, then the optional ones in their order, each once.
+    EXIGIR(barras.size() >= 2 && barras.size() <= MAX_BARRAS);
+    // The first two always, then the optional ones in their order, each once, then the list's.
     std::size_t v = 0;
-    for (const Barra& b : barras) {
+    for (std::size_t i = 0; i < barras.size(); ++i) {
+        const Barra& b = barras[i];
+        EXIGIR(std::isfinite(b.pct));
+        for (std::size_t j = 0; j < i; ++j)
+            EXIGIR(modelo_de(b).empty() || !mismo_modelo(modelo_de(b), modelo_de(barras[j])));
+        if (b.limite == Limite::semanal_modelo) {
+            EXIGIR(i >= 2 && de_la_lista(doc, b));
+            v = VENTANAS.size();
+            continue;
+        }
         while (v < VENTANAS.size() && VENTANAS[v].limite != b.limite) {
             EXIGIR(!VENTANAS[v].siempre);
             ++v;
@@ -37,7 +81,6 @@ void comprobar(const json& doc) {
         EXIGIR(v < VENTANAS.size());
         const json& origen = ventana(doc, VENTANAS[v].nombre);
         ++v;
-        EXIGIR(std::isfinite(b.pct));
         // A percentage comes only from a number that the window holds.
         if (b.pct != 0)
             EXIGIR(origen.is_object() && origen.value("utilization", json()) == b.pct);
@@ -54,6 +97,11 @@ void comprobar(const json& doc) {
         EXIGIR(b.color == ROJO || b.color == AMBAR || b.color == NARANJA);
         EXIGIR(b.relleno >= 0 && b.relleno <= 1);
     }
+    for (std::size_t i = 2; i < barras.size(); ++i)
+        if (barras[i].limite == Limite::semanal_modelo)
+            EXIGIR(etiqueta_de_modelo(vista.barras[i].etiqueta) &&
+                   vista.barras[i].nombre ==
+                       std::string(textos::hablado::SEMANAL_MODELO) + barras[i].modelo);
 }
 
 } // namespace

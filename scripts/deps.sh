@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a goal needs, only those that are missing.
-# Usage: scripts/deps.sh run|test|bench|windows|package|test-package|fuzz
+# Usage: scripts/deps.sh run|test|bench|windows|package-windows|package|test-package|fuzz
 set -euo pipefail
 
 # icoutils: the desktop icons are taken from the .ico at build time.
 run=(cmake make g++ qt6-base-dev qt6-qpa-plugins libgl-dev libcurl4-openssl-dev
      nlohmann-json3-dev libxcb1-dev ca-certificates fonts-dejavu-core icoutils)
+# The accessibility test: a private session bus, the AT-SPI bus and a client that reads it.
+# weston, xwayland and qt6-wayland: the card on a Wayland desktop, natively and through XWayland.
 test=("${run[@]}" libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3 openssl xdotool x11-utils
-      faketime)
+      faketime dbus-daemon dbus-bin at-spi2-core python3-pyatspi weston xwayland qt6-wayland)
 bench=("${test[@]}" libxcb-damage0-dev pkg-config)
 # Windows: the host Qt gives the cross build its moc and rcc; dpkg-dev unpacks source packages.
 windows=("${test[@]}" googletest g++-mingw-w64-x86-64 wine64 wine dpkg-dev ninja-build xz-utils)
+# nsis: makensis for the Windows installer.
+package_windows=("${windows[@]}" nsis)
 # dpkg-dev and file: CPack asks dpkg-shlibdeps for the dependencies.
 package=("${run[@]}" dpkg-dev file)
 test_package=("${package[@]}" lintian desktop-file-utils xvfb xauth xdotool x11-utils)
@@ -22,10 +26,11 @@ run) wanted=("${run[@]}") ;;
 test) wanted=("${test[@]}") ;;
 bench) wanted=("${bench[@]}") ;;
 windows) wanted=("${windows[@]}") ;;
+package-windows) wanted=("${package_windows[@]}") ;;
 package) wanted=("${package[@]}") ;;
 test-package) wanted=("${test_package[@]}") ;;
 fuzz) wanted=("${fuzz[@]}") ;;
-*) echo "usage: $0 run|test|bench|windows|package|test-package|fuzz" >&2; exit 2 ;;
+*) echo "usage: $0 run|test|bench|windows|package-windows|package|test-package|fuzz" >&2; exit 2 ;;
 esac
 
 missing=()

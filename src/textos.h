@@ -36,6 +36,7 @@ inline constexpr std::string_view SESION = "SESION (5H)";
 inline constexpr std::string_view SEMANAL_TODOS = "SEMANAL - TODOS";
 inline constexpr std::string_view SEMANAL_SONNET = "SEMANAL - SONNET";
 inline constexpr std::string_view SEMANAL_OPUS = "SEMANAL - OPUS";
+inline constexpr std::string_view SEMANAL_MODELO = "SEMANAL - "; // then the model, in capitals
 inline constexpr std::string_view REINICIA_YA = "reinicia ya";
 inline constexpr std::string_view HORAS = "h ";
 inline constexpr std::string_view MINUTOS = "min";
@@ -55,6 +56,7 @@ inline constexpr std::string_view SESION = "Sesión de 5 horas";
 inline constexpr std::string_view SEMANAL_TODOS = "Semanal, todos los modelos";
 inline constexpr std::string_view SEMANAL_SONNET = "Semanal, Sonnet";
 inline constexpr std::string_view SEMANAL_OPUS = "Semanal, Opus";
+inline constexpr std::string_view SEMANAL_MODELO = "Semanal, "; // then the model's name
 inline constexpr std::string_view REINICIA_EN = "se reinicia en ";
 inline constexpr std::string_view REINICIA_YA = "se reinicia ya";
 inline constexpr std::string_view MENOS_DE_UN_MINUTO = "menos de un minuto";
@@ -76,6 +78,8 @@ inline constexpr std::string_view REFRESCAR = "Actualizar ahora";
 inline constexpr std::string_view TOKEN = "Renovar token";
 inline constexpr std::string_view TOKEN_RENOVANDO = "Renovando token";
 inline constexpr std::string_view ENCIMA = "Mantener encima";
+// An announcement: "Sesión de 5 horas al 91%".
+inline constexpr std::string_view AL = " al ";
 } // namespace hablado
 
 } // namespace tessaro::textos

@@ -4,6 +4,8 @@
 // top-left corner, those of the footer from its bottom edge, and those of the controls from the
 // window's top-right corner; sizes of type are in points.
 
+#include <cstddef>
+
 namespace tessaro::metricas {
 
 inline constexpr double MARGEN = 16; // left and right of the accent, rows and lines
@@ -24,6 +26,8 @@ inline constexpr double MENSAJE_MARGEN = 20;
 inline constexpr int PRIMERA_FILA = 70;
 inline constexpr int PASO_FILA = 56;
 inline constexpr double BARRA_DY = 11, BARRA_ALTO = 9, CUENTA_DY = 30;
+// The most characters a label holds left of the percentage; the view has no font to measure.
+inline constexpr std::size_t LARGO_ETIQUETA = 28;
 
 // Footer, from the bottom edge.
 inline constexpr double PIE_LINEA = 42, PIE_TEXTO = 29, CREDITO = 12;

@@ -1,5 +1,6 @@
 #include "render/vista.h"
 
+#include "render/metricas.h"
 #include "textos.h"
 
 #include <algorithm>
@@ -38,28 +39,50 @@ Estatus estatus(const Estado& e) {
 }
 
 struct Nombres {
-    std::string_view etiqueta, hablado;
+    std::string etiqueta, hablado;
 };
 
-Nombres nombres(Limite l) {
-    switch (l) {
+// A model's name as a label can draw it: ASCII capitals, digits and single spaces between
+// words, cut to the label's room.
+std::string etiqueta_modelo(std::string_view modelo) {
+    std::string e(textos::SEMANAL_MODELO);
+    const std::size_t inicio = e.size();
+    for (const char c : modelo) {
+        if (e.size() == metricas::LARGO_ETIQUETA)
+            break;
+        if (c >= 'a' && c <= 'z')
+            e += static_cast<char>(c - 'a' + 'A');
+        else if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+            e += c;
+        else if (c == ' ' && e.size() > inicio && e.back() != ' ')
+            e += c;
+    }
+    if (e.size() > inicio && e.back() == ' ')
+        e.pop_back();
+    return e;
+}
+
+Nombres nombres(const Barra& b) {
+    switch (b.limite) {
     case Limite::sesion:
-        return {textos::SESION, hablado::SESION};
+        return {str(textos::SESION), str(hablado::SESION)};
     case Limite::semanal_todos:
-        return {textos::SEMANAL_TODOS, hablado::SEMANAL_TODOS};
+        return {str(textos::SEMANAL_TODOS), str(hablado::SEMANAL_TODOS)};
     case Limite::semanal_sonnet:
-        return {textos::SEMANAL_SONNET, hablado::SEMANAL_SONNET};
+        return {str(textos::SEMANAL_SONNET), str(hablado::SEMANAL_SONNET)};
     case Limite::semanal_opus:
+        return {str(textos::SEMANAL_OPUS), str(hablado::SEMANAL_OPUS)};
+    case Limite::semanal_modelo:
         break;
     }
-    return {textos::SEMANAL_OPUS, hablado::SEMANAL_OPUS};
+    return {etiqueta_modelo(b.modelo), str(hablado::SEMANAL_MODELO) + b.modelo};
 }
 
 BarraVista barra(const Barra& b, Reloj::time_point ahora) {
-    const Nombres n = nombres(b.limite);
+    Nombres n = nombres(b);
     const std::string cuenta = fmt_reset(b.reinicio, ahora);
-    return {str(n.etiqueta),
-            str(n.hablado),
+    return {std::move(n.etiqueta),
+            std::move(n.hablado),
             b.pct,
             std::nearbyint(b.pct) + 0.0,
             texto_pct(b.pct),

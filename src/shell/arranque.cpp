@@ -1,10 +1,12 @@
 #include "shell/arranque.h"
 
+#include "platform/escritorio.h"
 #include "platform/plataforma.h"
 #include "shell/recurso.h"
 
 #include <QApplication>
 #include <cstdlib>
+#include <string>
 
 namespace tessaro {
 
@@ -12,10 +14,21 @@ int arrancar(int, char**, Servicios servicios) {
     plataforma::preparar_proceso();
     if (plataforma::tomar_candado() == plataforma::Candado::en_uso)
         return 0;
-    // The program reads no arguments, so Qt is handed none either.
+    // The program reads no arguments; Qt is handed only the platform chosen for it, as an
+    // argument so that the renewal's command inherits the user's environment unchanged.
     static char nombre[] = "tessaro";
-    static char* args[] = {nombre, nullptr};
+    static char opcion[] = "-platform";
+    static std::string elegida;
+    static char* args[] = {nombre, opcion, nullptr, nullptr};
     static int n_args = 1;
+#if QT_CONFIG(xcb)
+    if (auto p =
+            plataforma::plataforma_qt(std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"))) {
+        elegida = *p;
+        args[2] = elegida.data();
+        n_args = 3;
+    }
+#endif
     QApplication app(n_args, args);
     WidgetUso card(std::move(servicios));
     card.setWindowTitle(qtexto(textos::VENTANA));

@@ -16,7 +16,9 @@ Etiqueta::Etiqueta(std::string_view texto, QWidget* parent) : QLabel(qtexto(text
 }
 
 void Etiqueta::decir(std::string_view nombre, std::optional<bool> marcado) {
-    setAccessibleName(qtexto(nombre));
+    // Qt tells screen readers of every name it is given, the same one too.
+    if (const QString dicho = qtexto(nombre); dicho != accessibleName())
+        setAccessibleName(dicho);
     if (marcado == marcado_)
         return;
     marcado_ = marcado;

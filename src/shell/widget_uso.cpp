@@ -25,8 +25,9 @@ void fondo(QWidget* w, const QColor& color) {
     w->setPalette(p);
 }
 
-void vestir(QLabel* l, const Boton& b) {
+void vestir(Etiqueta* l, const Boton& b) {
     pintar(l, b.aspecto.texto, b.aspecto.fondo, b.aspecto.letra);
+    l->decir(b.nombre, b.marcado);
 }
 
 Hora hora_local() {
@@ -173,8 +174,10 @@ void WidgetUso::renovar() {
 }
 
 void WidgetUso::redibujar() {
-    tessaro::redibujar(canvas->escena(), vista(), {f_ui, f_mono});
+    const Vista v = vista();
+    tessaro::redibujar(canvas->escena(), v, {f_ui, f_mono});
     canvas->mostrar();
+    decir_cambios(*this, v);
 }
 
 void WidgetUso::ajustar_alto(int n_barras) {
@@ -253,6 +256,10 @@ void WidgetUso::_tras_primer_cuadro() {
 
 void WidgetUso::mousePressEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton)
+        return;
+    // A Wayland window cannot move itself: the compositor moves it with the pointer.
+    if (QGuiApplication::platformName().startsWith(u"wayland") && windowHandle() &&
+        windowHandle()->startSystemMove())
         return;
     const QPoint p = e->position().toPoint();
     _dx = p.x();

@@ -33,6 +33,7 @@ struct Servicios {
 // The card window: frameless, on top, no task-bar entry. It turns the cycle's decisions
 // into effects: workers, redraws, the TOKEN button's look, the height and the timer.
 class WidgetUso : public QWidget, private Acciones {
+    Q_OBJECT
 public:
     explicit WidgetUso(Servicios servicios = {});
     ~WidgetUso() override;

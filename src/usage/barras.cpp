@@ -2,6 +2,8 @@
 
 #include "usage/texto.h"
 
+#include <algorithm>
+
 namespace tessaro {
 
 namespace {
@@ -80,7 +82,65 @@ Barra barra(Limite limite, const nlohmann::json& ventana) {
     return {limite, porcentaje(ventana), it == ventana.end() ? std::nullopt : parse_iso(*it)};
 }
 
+const nlohmann::json* miembro(const nlohmann::json& objeto, std::string_view nombre) {
+    if (!objeto.is_object())
+        return nullptr;
+    const auto it = objeto.find(nombre);
+    return it == objeto.end() ? nullptr : &*it;
+}
+
+// The bar of an active weekly limit on one model; nothing for any other entry.
+std::optional<Barra> acotada(const nlohmann::json& entrada) {
+    const auto* tipo = miembro(entrada, "kind");
+    const auto* activo = miembro(entrada, "is_active");
+    const auto* pct = miembro(entrada, "percent");
+    const auto* scope = miembro(entrada, "scope");
+    const auto* modelo = scope ? miembro(*scope, "model") : nullptr;
+    const auto* nombre = modelo ? miembro(*modelo, "display_name") : nullptr;
+    if (!tipo || *tipo != "weekly_scoped" || !pct || !pct->is_number() || !nombre ||
+        !nombre->is_string())
+        return std::nullopt;
+    // Absent counts as active; anything but a boolean is a shape we do not know.
+    if (activo && !(activo->is_boolean() && activo->get<bool>()))
+        return std::nullopt;
+    const std::string& texto = nombre->get_ref<const std::string&>();
+    if (texto.empty() || texto.size() > LARGO_MODELO)
+        return std::nullopt;
+    const auto* reinicio = miembro(entrada, "resets_at");
+    return Barra{Limite::semanal_modelo, pct->get<double>(),
+                 reinicio ? parse_iso(*reinicio) : std::nullopt, texto};
+}
+
+bool mostrado(const std::vector<Barra>& barras, std::string_view modelo) {
+    return std::ranges::any_of(barras, [&](const Barra& b) {
+        const auto v = std::ranges::find(VENTANAS, b.limite, &VentanaUso::limite);
+        const std::string_view suyo = v != VENTANAS.end() ? v->modelo : b.modelo;
+        return !suyo.empty() && mismo_modelo(suyo, modelo);
+    });
+}
+
+// Weekly limits on one model that no bar shows yet, in the list's order, while there is room.
+void acotadas(const nlohmann::json& usage, std::vector<Barra>& barras) {
+    const auto* lista = miembro(usage, "limits");
+    if (!lista || !lista->is_array())
+        return;
+    const std::size_t n = std::min(lista->size(), ENTRADAS_LIMITES);
+    for (std::size_t i = 0; i < n && barras.size() < MAX_BARRAS; ++i) {
+        auto barra = acotada((*lista)[i]);
+        if (barra && !mostrado(barras, barra->modelo))
+            barras.push_back(std::move(*barra));
+    }
+}
+
+char minuscula(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 } // namespace
+
+bool mismo_modelo(std::string_view a, std::string_view b) {
+    return std::ranges::equal(a, b, {}, minuscula, minuscula);
+}
 
 std::optional<Reloj::time_point> parse_iso(const nlohmann::json& iso_str) {
     if (!iso_str.is_string())
@@ -108,6 +168,7 @@ std::vector<Barra> extraer_barras(const nlohmann::json& usage) {
         if (v.siempre || !vacio(valor))
             barras.push_back(barra(v.limite, valor));
     }
+    acotadas(usage, barras);
     return barras;
 }
 

@@ -13,30 +13,42 @@ namespace tessaro {
 
 using Reloj = std::chrono::system_clock;
 
-// The limits that the service reports, in bar order.
-enum class Limite { sesion, semanal_todos, semanal_sonnet, semanal_opus };
+// The limits that the service reports, in bar order; `semanal_modelo` is a weekly limit on one
+// model that only the `limits` list names, after the named windows.
+enum class Limite { sesion, semanal_todos, semanal_sonnet, semanal_opus, semanal_modelo };
 
-// The usage windows; the optional ones give a bar only when not missing.
+// The usage windows; the optional ones give a bar only when not missing, and stand for the
+// model that `limits` may name again.
 struct VentanaUso {
     std::string_view nombre;
     Limite limite;
     bool siempre;
+    std::string_view modelo;
 };
 inline constexpr std::array<VentanaUso, 4> VENTANAS{
-    {{"five_hour", Limite::sesion, true},
-     {"seven_day", Limite::semanal_todos, true},
-     {"seven_day_sonnet", Limite::semanal_sonnet, false},
-     {"seven_day_opus", Limite::semanal_opus, false}}};
+    {{"five_hour", Limite::sesion, true, ""},
+     {"seven_day", Limite::semanal_todos, true, ""},
+     {"seven_day_sonnet", Limite::semanal_sonnet, false, "Sonnet"},
+     {"seven_day_opus", Limite::semanal_opus, false, "Opus"}}};
 
 // One limit as the service states it: how much is used and when it resets.
 struct Barra {
     Limite limite = Limite::sesion;
     double pct = 0;
     std::optional<Reloj::time_point> reinicio; // no value when the time cannot be read
+    std::string modelo; // the model's name as the service gives it, for `semanal_modelo`
     friend bool operator==(const Barra&, const Barra&) = default;
 };
 
+// The card's room, and how much of the `limits` list is looked at: entries past the first
+// ENTRADAS_LIMITES and model names longer than LARGO_MODELO bytes are skipped unread.
+inline constexpr std::size_t MAX_BARRAS = 4;
+inline constexpr std::size_t ENTRADAS_LIMITES = 64;
+inline constexpr std::size_t LARGO_MODELO = 64;
+
 std::vector<Barra> extraer_barras(const nlohmann::json& usage);
+// Two model names alike but for the case of ASCII letters.
+bool mismo_modelo(std::string_view a, std::string_view b);
 // A reset time longer than this names no moment, without being looked at.
 inline constexpr std::size_t LARGO_ISO = 64;
 std::optional<Reloj::time_point> parse_iso(const nlohmann::json& iso_str);

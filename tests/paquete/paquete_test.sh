@@ -8,36 +8,7 @@ deb=$(realpath "$1")
 raiz=$(cd "$(dirname "$0")/../.." && pwd)
 trabajo=$(mktemp -d)
 trap 'rm -rf "$trabajo"' EXIT
-pasados=0
-fallados=0
-
-comprobar() {
-    local que=$1
-    shift
-    if "$@"; then
-        pasados=$((pasados + 1))
-        echo "ok: $que"
-    else
-        fallados=$((fallados + 1))
-        echo "FAILED: $que"
-    fi
-}
-
-# Waits for a command to succeed; a card that never shows must fail the run, not hang it.
-esperar() {
-    local i
-    for ((i = 0; i < 300; i++)); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
-iguales() { # what, expected, got
-    [ "$2" = "$3" ] && return 0
-    diff <(echo "$2") <(echo "$3") | sed "s/^/  $1: /"
-    return 1
-}
+source "$raiz/tests/paquete/comprobar.sh"
 
 version=$(sed -n 's/^project(tessaro VERSION \([0-9.]*\).*/\1/p' "$raiz/CMakeLists.txt")
 tamanos=$(icotool -l "$raiz/resources/icono.ico" | sed -n 's/.*--width=\([0-9]*\).*/\1/p' | sort -n)
@@ -76,6 +47,11 @@ for d in 'libqt6widgets6 (>= ' 'libcurl4 (>= ' 'libc6 (>= ' 'qt6-qpa-plugins' 'c
     comprobar "depends on $d" grep -qF "$d" <<<"$depende"
 done
 
+# The Wayland plugin is offered, not required: the package installs where X11 alone runs.
+comprobar "suggests qt6-wayland" iguales suggests "qt6-wayland" "$(campo Suggests)"
+comprobar "neither depends on nor recommends qt6-wayland" \
+    iguales wayland "" "$({ campo Depends; campo Recommends; } | grep -F qt6-wayland)"
+
 comprobar "lintian reports no error" lintian --fail-on error "$deb"
 
 dpkg-deb -x "$deb" "$trabajo/raiz"
@@ -89,7 +65,7 @@ for t in $tamanos; do
 done
 
 if [ "$fallados" -ne 0 ]; then
-    echo "$pasados passed, $fallados failed"
+    resumen
     exit 1
 fi
 
@@ -154,5 +130,4 @@ comprobar "removing the package leaves none of its files" iguales left "" "$qued
 comprobar "the package is gone from dpkg's list" \
     iguales state "" "$(dpkg-query -W -f='${Status}' tessaro 2>/dev/null | grep -v not-installed || true)"
 
-echo "$pasados passed, $fallados failed"
-[ "$fallados" -eq 0 ]
+resumen

@@ -46,10 +46,11 @@ const CasoOrden CASOS_ORDEN[] = {
     {"fallo", "exit 1", 10s, 1},
     {"orden_inexistente", "tessaro-orden-que-no-existe -p x", 10s, {}, true},
     {"salidas_nulas_y_nada_heredado", "{A} aislado {H}", 10s, 0},
-    // The grandchild writes `tarde` 1.5 s after it starts, well after the 1 s time-out.
+    // The grandchild writes `tarde` 4.5 s after it starts, well after the 4 s time-out; under
+    // wine on a busy machine the child and the grandchild take seconds to start.
     {"el_arbol_entero_muere_al_vencer",
-     "{A} arbol \"{D}/listo\" \"{D}/tarde\" 1500",
-     1s,
+     "{A} arbol \"{D}/listo\" \"{D}/tarde\" 4500",
+     4s,
      {},
      false,
      true},
@@ -89,7 +90,7 @@ TEST_P(Orden, DaElEstadoDeSalidaOMataTodoAlVencer) {
     }
     if (c.arbol) {
         ASSERT_TRUE(fs::exists(dir / "listo")) << "the grandchild never started";
-        std::this_thread::sleep_for(1700ms);
+        std::this_thread::sleep_for(4700ms);
         EXPECT_FALSE(fs::exists(dir / "tarde")) << "a grandchild outlived the time-out";
     }
 }
@@ -120,7 +121,8 @@ TEST_P(Candado, RechazadoMientrasOtroLoTieneYLibreEnCuantoAcaba) {
     std::optional<int> dueno_salida = -1;
     std::thread dueno([&] {
         auto linea = ayudante("candado " + puerto + " " + citar(listo) + " " + citar(fin));
-        dueno_salida = plataforma::ejecutar(linea, matarlo ? 2s : 30s);
+        // Long enough for the other two checks to start under wine before the kill.
+        dueno_salida = plataforma::ejecutar(linea, matarlo ? 10s : 30s);
     });
     bool tomado = apoyo::esperar_archivo(listo, 20s);
     auto otro = plataforma::ejecutar(ayudante("probar " + puerto), 20s);

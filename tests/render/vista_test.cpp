@@ -1,3 +1,4 @@
+#include "render/metricas.h"
 #include "render/vista.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +117,35 @@ TEST(Vista, BarsNamedWrittenAndSpoken) {
     for (std::size_t i = 0; i < esperadas.size(); ++i)
         EXPECT_EQ(v.barras[i], esperadas[i]) << v.barras[i].etiqueta;
     EXPECT_FALSE(v.mensaje);
+}
+
+// A weekly limit on one model: the label as it can be drawn, the name as the service gave it.
+TEST(Vista, ModelBarsNamedFromTheModel) {
+    struct Caso {
+        std::string modelo, etiqueta;
+    };
+    const Caso casos[] = {
+        {"Fable", "SEMANAL - FABLE"},
+        {"fable 4.5 (beta)", "SEMANAL - FABLE 45 BETA"},
+        {"  Opus–Max  ñ 2 ", "SEMANAL - OPUSMAX 2"},
+        {"Constellation Extended 12345", "SEMANAL - CONSTELLATION EXTE"},
+        {"Constellation Extended Mode", "SEMANAL - CONSTELLATION EXTE"},
+        {"Constellation                  X", "SEMANAL - CONSTELLATION X"},
+        {"模型", "SEMANAL - "},
+    };
+    for (const Caso& c : casos) {
+        const json usage = {{"limits",
+                             {{{"kind", "weekly_scoped"},
+                               {"percent", 91},
+                               {"resets_at", "2025-01-15T10:05:00Z"},
+                               {"scope", {{"model", {{"display_name", c.modelo}}}}}}}}};
+        const Vista v = vista(Estado{.usage = usage}, {}, AHORA);
+        ASSERT_EQ(v.barras.size(), 3u) << c.modelo;
+        EXPECT_EQ(v.barras[2], (BarraVista{c.etiqueta, "Semanal, " + c.modelo, 91, 91, "91%", 0.91,
+                                           ROJO, "↻ 5min", "se reinicia en 5 minutos"}))
+            << c.modelo;
+        EXPECT_LE(v.barras[2].etiqueta.size(), metricas::LARGO_ETIQUETA);
+    }
 }
 
 // The status, the centred message and the footer, as drawn and as spoken.

@@ -48,6 +48,25 @@ TEST(Tarjeta, UnaConsultaAlConstruirYSuResultadoEnPantalla) {
     EXPECT_EQ(t.consultas.llamadas(), 2) << "one query in flight at a time";
 }
 
+// A weekly limit that only the `limits` list names is the third bar, and counts for the height.
+TEST(Tarjeta, UnLimiteSemanalDeUnModeloEsLaTerceraBarra) {
+    Tarjeta t;
+    nlohmann::json doc = documento(2);
+    doc["seven_day_sonnet"] = nullptr;
+    doc["seven_day_opus"] = nullptr;
+    for (const char* modelo : {"Fable", "fable", "Sonnet"})
+        doc["limits"].push_back({{"kind", "weekly_scoped"},
+                                 {"percent", 64},
+                                 {"resets_at", "2099-01-01T00:00:00Z"},
+                                 {"scope", {{"model", {{"display_name", modelo}}}}},
+                                 {"is_active", modelo[0] == 'F'}});
+    ASSERT_TRUE(t.responder(doc));
+    EXPECT_EQ(t.root.size(), QSize(360, 284));
+    EXPECT_TRUE(muestra(*t.w, "SEMANAL - FABLE"));
+    EXPECT_TRUE(muestra(*t.w, "64%"));
+    EXPECT_FALSE(muestra(*t.w, textos::SEMANAL_SONNET));
+}
+
 TEST(Tarjeta, ElRelojDaPasosDeVerdad) {
     Guion<Resultado> consultas;
     Guion<bool> renovaciones;

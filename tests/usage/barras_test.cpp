@@ -10,7 +10,7 @@ void PrintTo(const Barra& b, std::ostream* os) {
         << (b.reinicio
                 ? std::to_string(b.reinicio->time_since_epoch() / std::chrono::seconds(1)) + " s"
                 : "-")
-        << "}";
+        << (b.modelo.empty() ? "" : ", " + b.modelo) << "}";
 }
 
 namespace {
@@ -180,6 +180,155 @@ TEST(ExtraerBarras, UtilizationPassesUnchangedOrReadsAsZero) {
         const auto barras = extraer_barras({{"five_hour", {{"utilization", valor}}}});
         EXPECT_EQ(barras.at(0).pct, pct) << valor;
     }
+}
+
+// A weekly limit on one model as the service writes it, 30 % used, reset a day from now.
+json acotado(const json& modelo) {
+    return {{"kind", "weekly_scoped"},
+            {"group", "weekly"},
+            {"percent", 30},
+            {"severity", "normal"},
+            {"resets_at", "2025-01-16T10:00:00Z"},
+            {"scope", {{"model", {{"id", "m-1"}, {"display_name", modelo}}}, {"surface", nullptr}}},
+            {"is_active", true}};
+}
+
+// The same entry with one member, named by its JSON pointer, set to a value or removed.
+json cambiado(const std::string& puntero, const json& valor) {
+    json e = acotado("Fable");
+    const json::json_pointer p(puntero);
+    if (valor.is_discarded())
+        e[p.parent_pointer()].erase(p.back());
+    else
+        e[p] = valor;
+    return e;
+}
+
+const json QUITADO = json(json::value_t::discarded);
+
+Barra modelo(const std::string& nombre, double pct = 30,
+             std::optional<Reloj::time_point> reinicio = AHORA + 24h) {
+    return {Limite::semanal_modelo, pct, reinicio, nombre};
+}
+
+std::vector<Barra> tras_dos(std::vector<Barra> mas) {
+    mas.insert(mas.begin(), SOLO_DOS.begin(), SOLO_DOS.end());
+    return mas;
+}
+
+// Each entry of the list alone, beside the two fixed windows: kept as a bar or skipped.
+TEST(ExtraerBarras, LimitsEntriesOfTheRightShapeOnly) {
+    const std::string largo(LARGO_MODELO, 'x');
+    const std::vector<std::pair<json, std::vector<Barra>>> casos = {
+        {acotado("Fable"), {modelo("Fable")}},
+        {cambiado("/is_active", QUITADO), {modelo("Fable")}},
+        {cambiado("/percent", 42.7), {modelo("Fable", 42.7)}},
+        {cambiado("/percent", 130), {modelo("Fable", 130)}},
+        {cambiado("/resets_at", "pronto"), {modelo("Fable", 30, std::nullopt)}},
+        {cambiado("/resets_at", QUITADO), {modelo("Fable", 30, std::nullopt)}},
+        {cambiado("/scope/surface", "web"), {modelo("Fable")}},
+        {acotado("Fable 4.5 (beta)"), {modelo("Fable 4.5 (beta)")}},
+        {acotado(largo), {modelo(largo)}},
+        // Not active, or of a type we do not know.
+        {cambiado("/is_active", false), {}},
+        {cambiado("/is_active", nullptr), {}},
+        {cambiado("/is_active", "true"), {}},
+        {cambiado("/is_active", 1), {}},
+        // Other kinds of limit, whatever they carry.
+        {cambiado("/kind", "weekly_all"), {}},
+        {cambiado("/kind", "session"), {}},
+        {cambiado("/kind", "WEEKLY_SCOPED"), {}},
+        {cambiado("/kind", QUITADO), {}},
+        {cambiado("/kind", 3), {}},
+        // No figure, no model, or a name that cannot be one.
+        {cambiado("/percent", QUITADO), {}},
+        {cambiado("/percent", "30"), {}},
+        {cambiado("/percent", nullptr), {}},
+        {cambiado("/scope", nullptr), {}},
+        {cambiado("/scope", QUITADO), {}},
+        {cambiado("/scope", "Fable"), {}},
+        {cambiado("/scope/model", nullptr), {}},
+        {cambiado("/scope/model", "Fable"), {}},
+        {cambiado("/scope/model/display_name", QUITADO), {}},
+        {cambiado("/scope/model/display_name", 7), {}},
+        {cambiado("/scope/model/display_name", json::array({"Fable"})), {}},
+        {acotado(""), {}},
+        {acotado(largo + "x"), {}},
+        {acotado(std::string(1 << 20, 'x')), {}},
+        {json("weekly_scoped"), {}},
+        {json(), {}},
+        {json::array({acotado("Fable")}), {}},
+    };
+    for (const auto& [entrada, esperadas] : casos) {
+        SCOPED_TRACE(resumen(entrada));
+        comparar(extraer_barras({{"limits", {entrada}}}), tras_dos(esperadas));
+    }
+    for (const json& lista : {json(), json(acotado("Fable")), json("Fable"), json(7)})
+        comparar(extraer_barras({{"limits", lista}}), SOLO_DOS);
+}
+
+// After the named windows, in the list's order, each model once, four bars at most.
+TEST(ExtraerBarras, LimitsAddModelsNotShownYet) {
+    const json ventana = {{"utilization", 50}};
+    const auto lista = [](std::initializer_list<const char*> nombres) {
+        json l = json::array();
+        for (const char* n : nombres)
+            l.push_back(acotado(n));
+        return l;
+    };
+    struct Caso {
+        const char* que;
+        json usage;
+        std::vector<Barra> esperadas;
+    };
+    const Caso casos[] = {
+        {"named windows null: the list's models follow the fixed two",
+         {{"seven_day_sonnet", nullptr},
+          {"seven_day_opus", nullptr},
+          {"limits", lista({"Opus", "Fable"})}},
+         tras_dos({modelo("Opus"), modelo("Fable")})},
+        {"a model that a named window shows is not shown again",
+         {{"seven_day_sonnet", ventana}, {"limits", lista({"sonnet", "SONNET", "Fable"})}},
+         tras_dos({{Limite::semanal_sonnet, 50}, modelo("Fable")})},
+        {"after the named windows, whatever the members' order",
+         {{"limits", lista({"Fable"})}, {"seven_day_opus", ventana}},
+         tras_dos({{Limite::semanal_opus, 50}, modelo("Fable")})},
+        {"nor a model that an earlier entry shows",
+         {{"limits", lista({"Fable", "fABLE", "Fable 2"})}},
+         tras_dos({modelo("Fable"), modelo("Fable 2")})},
+        {"four bars at most",
+         {{"seven_day_opus", ventana}, {"limits", lista({"Fable", "Haiku", "Mythos"})}},
+         tras_dos({{Limite::semanal_opus, 50}, modelo("Fable")})},
+        {"no room left",
+         {{"seven_day_sonnet", ventana}, {"seven_day_opus", ventana}, {"limits", lista({"Fable"})}},
+         tras_dos({{Limite::semanal_sonnet, 50}, {Limite::semanal_opus, 50}})},
+        {"entries of other shapes are passed over",
+         {{"limits", json::array({cambiado("/is_active", false), 7, acotado("Haiku")})}},
+         tras_dos({modelo("Haiku")})},
+        {"other members stay ignored",
+         {{"seven_day_oauth_apps", ventana},
+          {"extra_usage", {{"is_enabled", true}}},
+          {"spend", {{"limit_dollars", 100}}},
+          {"limits", lista({"Fable"})}},
+         tras_dos({modelo("Fable")})},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        comparar(extraer_barras(c.usage), c.esperadas);
+    }
+}
+
+// Only the first entries are looked at, however long the list.
+TEST(ExtraerBarras, LimitsPastTheFirstEntriesAreNotRead) {
+    json lista = json::array();
+    for (std::size_t i = 0; i + 1 < ENTRADAS_LIMITES; ++i)
+        lista.push_back(cambiado("/kind", "weekly_all"));
+    lista.push_back(acotado("Fable"));
+    comparar(extraer_barras({{"limits", lista}}), tras_dos({modelo("Fable")}));
+    lista.insert(lista.begin(), acotado("Fable").dump());
+    comparar(extraer_barras({{"limits", lista}}), SOLO_DOS);
+    lista.insert(lista.end(), 1000, acotado("Haiku"));
+    comparar(extraer_barras({{"limits", lista}}), SOLO_DOS);
 }
 
 } // namespace

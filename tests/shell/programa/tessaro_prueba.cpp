@@ -1,13 +1,99 @@
 // The card, with its usage endpoint and CA file taken from the command line.
-// Usage: tessaro_prueba URL CA_FILE [RENOVACIONES]
+// Usage: tessaro_prueba [--mandos] URL CA_FILE [RENOVACIONES]
 // With RENOVACIONES, the outcome of each token renewal is added to that file as a line, 1 or 0.
+// With --mandos, for a display that no test can type into: it prints "mostrada PLATFORM" once
+// the card's first frame is painted, and takes orders from its standard input, one a line,
+// each delivered to the card as the user's gesture: "escape" (the key), "cerrar" (a press on
+// the close glyph), "fijar" (on the pin button), "arrastrar" (on the card's body).
 
+#include "render/lienzo.h"
 #include "shell/arranque.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimer>
+#include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <memory>
+#include <string_view>
+#include <thread>
+
+namespace {
+
+using tessaro::WidgetUso;
+
+bool mandos = false;
+
+WidgetUso* tarjeta() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* t = dynamic_cast<WidgetUso*>(w))
+            return t;
+    return nullptr;
+}
+
+void pulsar(QWidget* w) {
+    const QPointF dentro(w->width() / 2.0, w->height() / 2.0);
+    QMouseEvent e(QEvent::MouseButtonPress, dentro, w->mapToGlobal(dentro), Qt::LeftButton,
+                  Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+void obedecer(const std::string& orden) {
+    WidgetUso* t = tarjeta();
+    if (!t)
+        return;
+    if (orden == "escape") {
+        QKeyEvent e(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(t, &e);
+    } else if (orden == "cerrar") {
+        pulsar(t->btn_cerrar);
+    } else if (orden == "fijar") {
+        pulsar(t->btn_pin);
+    } else if (orden == "arrastrar") {
+        pulsar(t->canvas);
+    }
+}
+
+// Reports the first frame once it is on its way to the screen.
+class Vigia : public QObject {
+protected:
+    bool eventFilter(QObject* objeto, QEvent* e) override {
+        WidgetUso* t = e->type() == QEvent::Paint ? tarjeta() : nullptr;
+        if (t && objeto == t->canvas) {
+            qApp->removeEventFilter(this);
+            QTimer::singleShot(0, [] {
+                std::printf("mostrada %s\n", qUtf8Printable(QApplication::platformName()));
+                std::fflush(stdout);
+            });
+        }
+        return false;
+    }
+};
+
+// Runs as the application is made, before the card exists.
+void preparar_mandos() {
+    if (!mandos)
+        return;
+    qApp->installEventFilter(new Vigia);
+    std::thread([] {
+        std::string orden;
+        while (std::getline(std::cin, orden))
+            QMetaObject::invokeMethod(
+                qApp, [orden] { obedecer(orden); }, Qt::QueuedConnection);
+    }).detach();
+}
+Q_COREAPP_STARTUP_FUNCTION(preparar_mandos)
+
+} // namespace
 
 int main(int argc, char** argv) {
+    mandos = argc > 1 && std::string_view(argv[1]) == "--mandos";
+    if (mandos) {
+        --argc;
+        ++argv;
+    }
     if (argc != 3 && argc != 4)
         return 2;
     tessaro::OpcionesConsulta opciones;

@@ -1,0 +1,50 @@
+#include "render/lectura.h"
+
+#include "textos.h"
+
+#include <algorithm>
+
+namespace tessaro {
+
+namespace {
+
+// A bar crosses 75 % or 90 % where its colour changes.
+void niveles(std::string& anuncio, const Vista& antes, const Vista& ahora) {
+    for (const BarraVista& b : ahora.barras) {
+        const auto era = std::find_if(antes.barras.begin(), antes.barras.end(),
+                                      [&](const BarraVista& a) { return a.nombre == b.nombre; });
+        if (era == antes.barras.end() || era->color == b.color)
+            continue;
+        anuncio += anuncio.empty() ? "" : ". ";
+        anuncio += b.nombre + std::string(textos::hablado::AL) + b.pct_texto;
+    }
+}
+
+} // namespace
+
+bool con_mensaje(const Vista& v) {
+    return v.mensaje && *v.mensaje != v.estatus.hablado;
+}
+
+Cambios cambios(const Vista& antes, const Vista& ahora) {
+    Cambios c;
+    c.estatus = antes.estatus.hablado != ahora.estatus.hablado;
+    c.mensaje = con_mensaje(antes) && con_mensaje(ahora) && *antes.mensaje != *ahora.mensaje;
+    c.actualizado = antes.actualizado_hablado != ahora.actualizado_hablado;
+    const std::size_t n = std::min(antes.barras.size(), ahora.barras.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const BarraVista &a = antes.barras[i], &b = ahora.barras[i];
+        if (a.nombre != b.nombre)
+            c.nombres.push_back(i);
+        if (a.valor != b.valor)
+            c.valores.push_back(i);
+        if (a.reinicio_hablado != b.reinicio_hablado)
+            c.descripciones.push_back(i);
+    }
+    if (antes.fallo != ahora.fallo)
+        c.anuncio = ahora.estatus.hablado;
+    niveles(c.anuncio, antes, ahora);
+    return c;
+}
+
+} // namespace tessaro

@@ -1,0 +1,103 @@
+#include "render/lectura.h"
+
+#include <gtest/gtest.h>
+
+namespace tessaro {
+namespace {
+
+using namespace std::chrono;
+using nlohmann::json;
+
+// 2025-01-15 10:00:00 UTC.
+const Reloj::time_point AHORA = sys_days{2025y / January / 15} + 10h;
+
+// The README's four windows at these percentages, their resets 3 h 24 min, 69 h, 69 h and
+// 41 min ahead (and 10 s).
+json uso(double sesion = 42.7, double opus = 91.4) {
+    return {{"five_hour", {{"utilization", sesion}, {"resets_at", "2025-01-15T13:24:10Z"}}},
+            {"seven_day", {{"utilization", 78.3}, {"resets_at", "2025-01-18T07:00:10Z"}}},
+            {"seven_day_sonnet", {{"utilization", 12}, {"resets_at", "2025-01-18T07:00:10Z"}}},
+            {"seven_day_opus", {{"utilization", opus}, {"resets_at", "2025-01-15T10:41:10Z"}}}};
+}
+
+Estado estado(std::optional<json> usage, std::optional<std::string> error = {},
+              std::string hora = "12:00:00") {
+    Estado e;
+    e.usage = std::move(usage);
+    e.error = std::move(error);
+    e.ultima_actualizacion = std::move(hora);
+    e.segundos_para_refrescar = 37;
+    return e;
+}
+
+struct Caso {
+    const char* que;
+    Estado antes, ahora;
+    Cambios dicho;
+    seconds despues = 0s;
+};
+
+TEST(Lectura, SeDiceLoQueCambiaYSeAnunciaSoloUnFalloOUnNivel) {
+    const std::string sin_token = "Sin token. Inicia sesion en Claude Code.";
+    const std::string sin_red = "Sin conexion a internet.";
+    Estado un_segundo = estado(uso());
+    un_segundo.segundos_para_refrescar = 36;
+    Estado cargando = estado(std::nullopt, std::nullopt, "--:--");
+    cargando.cargando = true;
+    const Caso casos[] = {
+        {"a second", estado(uso()), un_segundo, {}},
+        {"a minute", estado(uso()), estado(uso()), {.descripciones = {0, 1, 2, 3}}, 60s},
+        {"a new time of update",
+         estado(uso()),
+         estado(uso(), {}, "12:01:00"),
+         {.actualizado = true}},
+        {"a figure that rounds the same", estado(uso()), estado(uso(42.9)), {}},
+        {"a value", estado(uso()), estado(uso(44)), {.valores = {0}}},
+        {"75 % crossed",
+         estado(uso(74)),
+         estado(uso(76)),
+         {.valores = {0}, .anuncio = "Sesión de 5 horas al 76%"}},
+        {"90 % left at a reset",
+         estado(uso()),
+         estado(uso(42.7, 0)),
+         {.valores = {3}, .anuncio = "Semanal, Opus al 0%"}},
+        {"a failure",
+         estado(uso()),
+         estado(uso(), sin_token),
+         {.estatus = true, .anuncio = sin_token}},
+        {"the same failure", estado(uso(), sin_token), estado(uso(), sin_token), {}},
+        {"another failure", estado(uso(), sin_token), estado(uso(), sin_red), {.estatus = true}},
+        {"its end, and 90 % crossed",
+         estado(uso(80), sin_token),
+         estado(uso(95)),
+         {.estatus = true, .valores = {0}, .anuncio = "En vivo. Sesión de 5 horas al 95%"}},
+        {"the first figures", cargando, estado(uso()), {.estatus = true, .actualizado = true}},
+        {"a failure before any figures",
+         estado(std::nullopt),
+         estado(std::nullopt, sin_token),
+         {.estatus = true, .anuncio = sin_token}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        const Cambios dicho =
+            cambios(vista(c.antes, {}, AHORA), vista(c.ahora, {}, AHORA + c.despues));
+        EXPECT_EQ(dicho.estatus, c.dicho.estatus);
+        EXPECT_EQ(dicho.mensaje, c.dicho.mensaje);
+        EXPECT_EQ(dicho.actualizado, c.dicho.actualizado);
+        EXPECT_EQ(dicho.nombres, c.dicho.nombres);
+        EXPECT_EQ(dicho.valores, c.dicho.valores);
+        EXPECT_EQ(dicho.descripciones, c.dicho.descripciones);
+        EXPECT_EQ(dicho.anuncio, c.dicho.anuncio);
+    }
+}
+
+// Before the first figures the message is read on its own only when the status does not say
+// it already.
+TEST(Lectura, ElMensajeSeLeeSiDiceMasQueElEstado) {
+    EXPECT_TRUE(con_mensaje(vista(estado(std::nullopt), {}, AHORA))) << "Conectando...";
+    EXPECT_FALSE(con_mensaje(vista(estado(std::nullopt, "Sin conexion a internet."), {}, AHORA)));
+    EXPECT_FALSE(con_mensaje(vista(estado(uso()), {}, AHORA)));
+}
+
+} // namespace
+} // namespace tessaro

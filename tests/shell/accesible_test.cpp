@@ -1,0 +1,110 @@
+// The card as Qt's accessibility API hands it to screen readers, the AT-SPI bridge on Linux
+// and UI Automation on Windows alike.
+
+#include "support/guion.h"
+#include "textos.h"
+
+#include <QAccessible>
+#include <QDateTime>
+#include <gtest/gtest.h>
+
+namespace tessaro {
+namespace {
+
+std::string dentro_de(int segundos) {
+    // A little over the whole minute, so that the countdowns in words stay put.
+    return QDateTime::currentDateTimeUtc()
+        .addSecs(segundos + 50)
+        .toString(Qt::ISODate)
+        .toStdString();
+}
+
+// The README's document, with its first bar at `sesion` percent.
+nlohmann::json uso(double sesion = 42.7) {
+    return {{"five_hour", {{"utilization", sesion}, {"resets_at", dentro_de(3 * 3600 + 24 * 60)}}},
+            {"seven_day", {{"utilization", 78.3}, {"resets_at", dentro_de(69 * 3600)}}},
+            {"seven_day_sonnet", {{"utilization", 12}, {"resets_at", dentro_de(69 * 3600)}}},
+            {"seven_day_opus", {{"utilization", 91.4}, {"resets_at", dentro_de(41 * 60)}}}};
+}
+
+// A card with the README's figures, as a screen reader's bridge finds it.
+struct Leida : Tarjeta {
+    QAccessibleInterface* raiz = QAccessible::queryAccessibleInterface(&root);
+    Leida() {
+        if (!responder(uso()))
+            throw std::runtime_error("the first query never ended");
+    }
+};
+
+TEST(Accesible, ElArbolDiceLoQueLaTarjetaDibuja) {
+    Leida t;
+    QAccessibleInterface* r = t.raiz;
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->role(), QAccessible::Window);
+    struct Hijo {
+        QAccessible::Role rol;
+        const char* nombre;
+        const char* descripcion;
+        double valor;
+    };
+    const Hijo hijos[] = {
+        {QAccessible::Button, "Mantener encima", "", -1},
+        {QAccessible::Button, "Renovar token", "", -1},
+        {QAccessible::Button, "Actualizar ahora", "", -1},
+        {QAccessible::Button, "Cerrar", "", -1},
+        {QAccessible::StaticText, "En vivo", "", -1},
+        {QAccessible::ProgressBar, "Sesión de 5 horas", "se reinicia en 3 horas y 24 minutos", 43},
+        {QAccessible::ProgressBar, "Semanal, todos los modelos", "se reinicia en 69 horas", 78},
+        {QAccessible::ProgressBar, "Semanal, Sonnet", "se reinicia en 69 horas", 12},
+        {QAccessible::ProgressBar, "Semanal, Opus", "se reinicia en 41 minutos", 91},
+        {QAccessible::StaticText, "Actualizado a las ", "", -1},
+        {QAccessible::StaticText, "Próxima consulta en 60 segundos", "", -1},
+        {QAccessible::Notification, "", "", -1}};
+    ASSERT_EQ(r->childCount(), static_cast<int>(std::size(hijos)));
+    for (int i = 0; i < r->childCount(); ++i) {
+        const Hijo& h = hijos[i];
+        QAccessibleInterface* c = r->child(i);
+        SCOPED_TRACE(h.nombre);
+        EXPECT_EQ(c->role(), h.rol);
+        EXPECT_TRUE(c->text(QAccessible::Name).toStdString().starts_with(h.nombre));
+        EXPECT_EQ(c->text(QAccessible::Description).toStdString(), h.descripcion);
+        EXPECT_EQ(c->parent(), r);
+        EXPECT_EQ(r->indexOfChild(c), i);
+        if (QAccessibleValueInterface* v = c->valueInterface()) {
+            EXPECT_EQ(v->currentValue().toDouble(), h.valor);
+            EXPECT_EQ(v->minimumValue().toDouble(), 0);
+            EXPECT_EQ(v->maximumValue().toDouble(), 100);
+        } else {
+            EXPECT_EQ(h.valor, -1);
+        }
+        if (h.rol == QAccessible::Button) {
+            EXPECT_EQ(c->actionInterface()->actionNames(),
+                      QStringList{QAccessibleActionInterface::pressAction()});
+            EXPECT_TRUE(c->state().focusable);
+        }
+        // What lies on the canvas is found where it is drawn.
+        if (h.rol == QAccessible::ProgressBar) {
+            EXPECT_EQ(r->childAt(c->rect().center().x(), c->rect().center().y()), c);
+        }
+    }
+    EXPECT_TRUE(r->child(0)->state().checkable);
+    EXPECT_TRUE(r->child(0)->state().checked);
+}
+
+// The events that tell of each change are the AT-SPI test's (lector), as Qt sends none here.
+TEST(Accesible, LasAccionesHacenLoQueUnClic) {
+    Leida t;
+    QAccessibleInterface* pin = t.raiz->child(0);
+    pin->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_FALSE(pin->state().checked);
+    EXPECT_FALSE(t.root.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    t.raiz->child(2)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(esperar([&] { return t.consultas.llamadas() == 2; }));
+    ASSERT_TRUE(t.responder(RegistroError{Fallo::sin_token}));
+    EXPECT_EQ(t.raiz->child(4)->text(QAccessible::Name).toStdString(), mensaje({Fallo::sin_token}));
+    t.raiz->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(t.raiz->child(1)->text(QAccessible::Name).toStdString(), "Renovando token");
+}
+
+} // namespace
+} // namespace tessaro
