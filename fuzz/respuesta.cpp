@@ -63,6 +63,15 @@ Respuesta leer(std::string_view entrada) {
     return r;
 }
 
+// Whether a body says "error": {"type": "permission_error"}, read by the plain parser.
+bool dice_sin_permiso(const std::string& cuerpo) {
+    const json doc = json::parse(cuerpo, nullptr, false);
+    if (!doc.is_object() || !doc.contains("error") || !doc["error"].is_object())
+        return false;
+    const json& error = doc["error"];
+    return error.contains("type") && error["type"] == "permission_error";
+}
+
 // A token without a stored expiry, and one whose stored expiry has passed.
 const Token VIGENTE{"vigente"}, CADUCADO{"caducado", 0.0};
 
@@ -71,10 +80,17 @@ void fallo(const Respuesta& r, const Token& token, const RegistroError& e) {
     if (r.estado != 0 && (r.estado < 200 || r.estado > 299)) {
         // The service answers an expired token with 429 as well.
         const bool vencido = r.estado == 401 || (r.estado == 429 && token.vence_ms);
+        const bool sin_permiso = r.estado == 403 && dice_sin_permiso(r.cuerpo);
         const Fallo esperado = vencido           ? Fallo::token_vencido
                                : r.estado == 429 ? Fallo::limite
+                               : sin_permiso     ? Fallo::sin_permiso
                                                  : Fallo::http;
-        EXIGIR(e.tipo == esperado);
+        // The card's reader refuses some bodies that the plain parser takes (a BOM, deep
+        // nesting): a 403 with such a body stays a plain status.
+        const bool ilegible = !std::holds_alternative<json>(leer_json(r.cuerpo));
+        EXIGIR(e.tipo == esperado ||
+               (esperado == Fallo::sin_permiso && e.tipo == Fallo::http && ilegible));
+        EXIGIR(e.tipo != Fallo::sin_permiso || mensaje(e) == textos::SIN_PERMISO);
         // Only a rate limit carries the wait that the service asked for.
         EXIGIR(e.reintentar == (e.tipo == Fallo::limite ? r.reintentar : std::nullopt));
         EXIGIR(e.tipo != Fallo::http ||

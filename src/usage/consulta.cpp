@@ -18,12 +18,30 @@ bool caducado(const Token& token) {
     return token.vence_ms && *token.vence_ms <= ahora;
 }
 
+// A 403 whose error type is "permission_error": a token made without the usage scope, which
+// no renewal gives it.
+bool sin_permiso(const Respuesta& r) {
+    if (r.estado != 403)
+        return false;
+    const auto leido = leer_json(r.cuerpo);
+    const json* doc = std::get_if<json>(&leido);
+    if (doc == nullptr || !doc->is_object())
+        return false;
+    const auto error = doc->find("error");
+    if (error == doc->end() || !error->is_object())
+        return false;
+    const auto tipo = error->find("type");
+    return tipo != error->end() && *tipo == "permission_error";
+}
+
 // The service answers an expired token with 429 too; the stored expiry tells them apart.
 RegistroError por_estado(const Respuesta& r, const Token& token) {
     if (r.estado == 401 || (r.estado == 429 && caducado(token)))
         return {Fallo::token_vencido, "", r.estado};
     if (r.estado == 429)
         return {Fallo::limite, "", r.estado, r.reintentar};
+    if (sin_permiso(r))
+        return {Fallo::sin_permiso, "", r.estado};
     return {Fallo::http, "", r.estado};
 }
 

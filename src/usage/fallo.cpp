@@ -40,6 +40,8 @@ std::string mensaje(const RegistroError& fallo) {
         return std::string(textos::TOKEN_VENCIDO);
     case Fallo::limite:
         return std::string(textos::RATE_LIMIT);
+    case Fallo::sin_permiso:
+        return std::string(textos::SIN_PERMISO);
     case Fallo::sin_conexion:
         return std::string(textos::SIN_CONEXION);
     case Fallo::http:

@@ -12,6 +12,7 @@ enum class Fallo {
     sin_token,     // no credentials file, or no token in it
     token_vencido, // the service refused the token as expired (401)
     limite,        // rate limited (429)
+    sin_permiso,   // the token lacks the usage scope (403, permission_error)
     sin_conexion,  // the request was never delivered
     http,          // any other status outside 200 to 299
     credenciales,  // the credentials file exists but cannot be read or understood

@@ -19,6 +19,7 @@ struct Transferencia {
     std::string cuerpo;
     std::chrono::milliseconds espera;
     bool enviando = false;
+    bool oida = false; // something of the answer arrived
     std::optional<long> reintentar;
     Espera::time_point ultimo_dato = Espera::now();
     std::optional<Corte> corte; // why the body was refused
@@ -28,6 +29,7 @@ struct Transferencia {
 size_t al_recibir(char* datos, size_t, size_t largo, void* t) {
     auto& transferencia = *static_cast<Transferencia*>(t);
     transferencia.ultimo_dato = Espera::now();
+    transferencia.oida = true;
     if (transferencia.cuerpo.size() + largo > TOPE_BYTES) {
         transferencia.corte = Corte::tope;
         return 0;
@@ -67,6 +69,7 @@ namespace {
 size_t al_recibir_cabecera(char* datos, size_t, size_t largo, void* t) {
     auto& transferencia = *static_cast<Transferencia*>(t);
     transferencia.ultimo_dato = Espera::now();
+    transferencia.oida = true;
     if (const auto s = reintentar(std::string_view(datos, largo)))
         transferencia.reintentar = s;
     return largo;
@@ -162,13 +165,15 @@ struct Conexion::Cliente {
             curl.reset(curl_easy_init());
     }
 
+    // One attempt; `nueva` leaves the kept connection aside.
     Respuesta pedir(const std::string& url, const std::vector<std::string>& lineas,
                     const std::string& ca_file, std::chrono::milliseconds espera,
-                    std::chrono::milliseconds limite) {
+                    std::chrono::milliseconds limite, bool nueva) {
         // Every option from its default again; the connections and caches stay.
         curl_easy_reset(curl.get());
         Transferencia t{"", espera};
         preparar(curl.get(), url, ca_file, limite, t);
+        curl_easy_setopt(curl.get(), CURLOPT_FRESH_CONNECT, long(nueva));
         error[0] = '\0';
         curl_easy_setopt(curl.get(), CURLOPT_ERRORBUFFER, error);
         cabeceras(lineas);
@@ -181,6 +186,9 @@ struct Conexion::Cliente {
             r.detalle = error[0] != '\0' ? error : curl_easy_strerror(codigo);
             r.sin_conexion = !t.enviando;
         }
+        long conexiones_nuevas = 1;
+        curl_easy_getinfo(curl.get(), CURLINFO_NUM_CONNECTS, &conexiones_nuevas);
+        perdida = r.corte == Corte::espera && t.enviando && !t.oida && conexiones_nuevas == 0;
         return r;
     }
 
@@ -204,6 +212,8 @@ struct Conexion::Cliente {
     std::unique_ptr<curl_slist, LiberarCurl> lista;
     std::unique_ptr<CURL, LiberarCurl> curl;
     char error[CURL_ERROR_SIZE] = {};
+    // The last attempt went out on a kept connection and heard nothing within its wait.
+    bool perdida = false;
 };
 
 Conexion::Conexion() = default;
@@ -217,7 +227,12 @@ Respuesta Conexion::pedir(const std::string& url, const std::vector<std::string>
         cliente_ = std::make_unique<Cliente>();
     if (!cliente_->curl)
         return {.corte = Corte::otro, .detalle = "Cannot start the HTTP client"};
-    return cliente_->pedir(url, cabeceras, ca_file, espera, limite);
+    Respuesta r = cliente_->pedir(url, cabeceras, ca_file, espera, limite, false);
+    // A network change kills a kept connection without a word: a query sent on it waits in
+    // vain. A GET changes nothing, so it goes once more, on a new connection, before it fails.
+    if (cliente_->perdida)
+        r = cliente_->pedir(url, cabeceras, ca_file, espera, limite, true);
+    return r;
 }
 
 } // namespace tessaro

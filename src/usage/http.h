@@ -37,7 +37,8 @@ public:
 
     // One GET with certificate and host-name checks (against `ca_file` alone when it is set).
     // `espera` bounds connecting, TLS included, and each single wait for data; `limite` the
-    // whole.
+    // whole. A GET that went out on a kept connection and heard nothing within `espera` is
+    // sent once more, on a new connection.
     Respuesta pedir(const std::string& url, const std::vector<std::string>& cabeceras,
                     const std::string& ca_file, std::chrono::milliseconds espera,
                     std::chrono::milliseconds limite);

@@ -388,6 +388,19 @@ const Caso CASOS[] = {
      },
      {"token reposo", "redibujar"}},
 
+    {"a token without the usage scope starts no renewal",
+     [](Estado& e) { e.cargando = true; },
+     [](Ciclo& c) {
+         c._on_datos(RegistroError{Fallo::sin_permiso, "", 403}, {9, 0, 0});
+     },
+     [](Estado& e) {
+         e.cargando = false;
+         e.error = std::string(textos::SIN_PERMISO);
+         e.fallos = 1;
+         e.segundos_para_refrescar = 120;
+     },
+     {"token reposo", "redibujar"}},
+
     // An expired token.
     {"an expired token starts an automatic renewal",
      [](Estado& e) { e.cargando = true; },

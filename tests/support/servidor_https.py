@@ -26,10 +26,13 @@ of standard output as soon as the server listens:
       drip                 send the head at once, then one body byte every --delay seconds
       stall-after-first    answer the first request on a connection as normal does, then read
                            the next one and never answer it
+      answer-once          answer the first request the server receives as normal does, then
+                           read every later one, on any connection, and never answer it
 
-    --keep-alive N  in normal mode, offer to keep each connection and serve up to N requests
-                    on it, then close it unannounced as an idle server would; 0 (the default)
-                    answers "Connection: close" and closes after one
+    --keep-alive N  in the modes normal, stall-after-first and answer-once, offer to keep each
+                    connection and serve up to N requests on it, then close it unannounced as an
+                    idle server would; 0 (the default) answers "Connection: close" and closes
+                    after one
 
     --log FILE gets one JSON object per request received, written before any answer:
       {"method": "GET", "path": "/api/oauth/usage", "headers": [["Host", "..."], ...],
@@ -140,6 +143,8 @@ class Manejador(socketserver.BaseRequestHandler):
         modo = o.mode
         if modo == "stall-after-first":
             modo = "normal" if servidas == 0 else "stall-after-request"
+        elif modo == "answer-once":
+            modo = "normal" if self.server.primera_peticion() else "stall-after-request"
         try:
             peticion = leer_peticion(conexion)
         except (ssl.SSLError, OSError):
@@ -165,7 +170,7 @@ class Manejador(socketserver.BaseRequestHandler):
             razon = HTTPStatus(o.status).phrase
         except ValueError:
             razon = "Status"
-        seguir = o.keep_alive > 0 and o.mode in ("normal", "stall-after-first")
+        seguir = o.keep_alive > 0 and o.mode in ("normal", "stall-after-first", "answer-once")
         conexion_http = "keep-alive" if seguir else "close"
         cabecera = f"HTTP/1.1 {o.status:03d} {razon}\r\nConnection: {conexion_http}\r\n"
         cabecera += "".join(h + "\r\n" for h in o.header)
@@ -197,11 +202,17 @@ class Servidor(socketserver.ThreadingTCPServer):
         self.tls.load_cert_chain(opciones.cert, opciones.key)
         self.candado = threading.Lock()
         self.conexiones = 0
+        self.peticiones = 0
 
     def contar_conexion(self):
         with self.candado:
             self.conexiones += 1
             return self.conexiones
+
+    def primera_peticion(self):
+        with self.candado:
+            self.peticiones += 1
+            return self.peticiones == 1
 
     def anotar(self, peticion):
         if not self.opciones.log:
@@ -218,7 +229,8 @@ def main():
     p.add_argument("--key")
     p.add_argument("--mode", default="normal",
                    choices=["normal", "stall-after-request", "stall-handshake",
-                            "close-after-request", "cut-body", "drip", "stall-after-first"])
+                            "close-after-request", "cut-body", "drip", "stall-after-first",
+                            "answer-once"])
     p.add_argument("--status", type=int, default=200)
     p.add_argument("--body", default="")
     p.add_argument("--body-file")

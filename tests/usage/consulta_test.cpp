@@ -116,6 +116,21 @@ INSTANTIATE_TEST_SUITE_P(
         CasoRespuesta{"Expired", 401, R"({"error":"expired"})", std::string(textos::TOKEN_VENCIDO),
                       true},
         CasoRespuesta{"Forbidden", 403, "{}", "HTTP 403"},
+        // A token made without the usage scope: only the service's own error type tells.
+        CasoRespuesta{"ForbiddenWithoutScope", 403,
+                      R"({"type":"error","error":{"type":"permission_error",
+                          "message":"OAuth token does not meet scope requirement user:profile"}})",
+                      std::string(textos::SIN_PERMISO)},
+        CasoRespuesta{
+            "ForbiddenOtherwise", 403,
+            R"({"type":"error","error":{"type":"forbidden","message":"permission_error"}})",
+            "HTTP 403"},
+        CasoRespuesta{"ForbiddenTypeNotText", 403, R"({"error":{"type":["permission_error"]}})",
+                      "HTTP 403"},
+        CasoRespuesta{"ForbiddenNotJson", 403, "permission_error", "HTTP 403"},
+        CasoRespuesta{"PermissionErrorIsOnlyA403", 401,
+                      R"({"type":"error","error":{"type":"permission_error"}})",
+                      std::string(textos::TOKEN_VENCIDO), true},
         CasoRespuesta{"RateLimit", 429, "", std::string(textos::RATE_LIMIT)},
         CasoRespuesta{"ServerError", 500, "", "HTTP 500"},
         CasoRespuesta{"Unavailable", 503, "<html>no</html>", "HTTP 503"},
@@ -400,10 +415,23 @@ INSTANTIATE_TEST_SUITE_P(
                     true,
                     {},
                     std::string(textos::SIN_CONEXION)},
-        CasoSegunda{"StallOnTheKeptConnectionIsATimeOut",
+        // A network change kills the kept connection without a word: the query that goes out
+        // on it is sent once more, on a new one, and gets the document.
+        CasoSegunda{"StallOnTheKeptConnectionIsSentAgainOnANewOne",
                     {.modo = "stall-after-first", .cuerpo = "{}", .mantener = 100},
                     false,
-                    {1, 1},
+                    {1, 1, 2}},
+        // Once more only: a stall on the new connection is the failure.
+        CasoSegunda{"StallOnTheNewConnectionTooIsATimeOut",
+                    {.modo = "answer-once", .cuerpo = "{}", .mantener = 100},
+                    false,
+                    {1, 1, 2},
+                    "Timed out waiting for the answer"},
+        // A query that stalled on a connection of its own is not sent again.
+        CasoSegunda{"StallOnAFreshConnectionIsNotRepeated",
+                    {.modo = "answer-once", .cuerpo = "{}"},
+                    false,
+                    {1, 2},
                     "Timed out waiting for the answer"}),
     [](const auto& info) { return info.param.nombre; });
 

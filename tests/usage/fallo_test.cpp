@@ -15,6 +15,7 @@ TEST(Fallo, CadaTipoDaSuMensaje) {
         {{Fallo::sin_conexion, "Could not resolve host"}, std::string(textos::SIN_CONEXION)},
         {{Fallo::http, "", 503}, "HTTP 503"},
         {{Fallo::http, "", 403}, "HTTP 403"},
+        {{Fallo::sin_permiso, "", 403}, std::string(textos::SIN_PERMISO)},
         // A broken exchange is told by its kind; the HTTP client's words only when none fits.
         {{Fallo::sin_conexion,
           "Connection timed out after 15001 milliseconds",
