@@ -275,13 +275,23 @@ TEST(Vista, TokenButtonLooks) {
 
 TEST(Vista, PinAndGlyphLooks) {
     const Vista encima = vista({}, {.encima = true}, AHORA);
-    EXPECT_EQ(encima.pin, (Boton{{" ENCIMA ", NARANJA, NAVY}, "Mantener encima", true}));
     const Vista detras = vista({}, {.encima = false, .resaltado = Control::pin}, AHORA);
-    EXPECT_EQ(detras.pin, (Boton{{" DETRAS ", PANEL, GRIS}, "Mantener encima", false}))
-        << "the pin has no hover look";
-
-    EXPECT_EQ(encima.cerrar, (Boton{{"✕", CARD, GRIS}, "Cerrar", std::nullopt}));
-    EXPECT_EQ(encima.refrescar, (Boton{{"↻", CARD, GRIS}, "Actualizar ahora", std::nullopt}));
+    const struct {
+        const Boton& boton;
+        Aspecto aspecto;
+        const char* nombre;
+        std::optional<bool> marcado;
+    } casos[] = {
+        {encima.pin, {" ENCIMA ", NARANJA, NAVY}, "Mantener encima", true},
+        // The pin has no hover look.
+        {detras.pin, {" DETRAS ", PANEL, GRIS}, "Mantener encima", false},
+        {encima.cerrar, {"✕", CARD, GRIS}, "Cerrar", std::nullopt},
+        {encima.refrescar, {"↻", CARD, GRIS}, "Actualizar ahora", std::nullopt}};
+    for (const auto& c : casos) {
+        EXPECT_EQ(c.boton.aspecto, c.aspecto) << c.nombre;
+        EXPECT_EQ(c.boton.nombre, c.nombre);
+        EXPECT_EQ(c.boton.marcado, c.marcado) << c.nombre;
+    }
     EXPECT_EQ(vista({}, {.resaltado = Control::cerrar}, AHORA).cerrar.aspecto.letra, ROJO);
     const Vista sobre_refrescar = vista({}, {.resaltado = Control::refrescar}, AHORA);
     EXPECT_EQ(sobre_refrescar.refrescar.aspecto.letra, NARANJA);
