@@ -281,12 +281,11 @@ TEST(Vista, PinAndGlyphLooks) {
         Aspecto aspecto;
         const char* nombre;
         std::optional<bool> marcado;
-    } casos[] = {
-        {encima.pin, {" ENCIMA ", NARANJA, NAVY}, "Mantener encima", true},
-        // The pin has no hover look.
-        {detras.pin, {" DETRAS ", PANEL, GRIS}, "Mantener encima", false},
-        {encima.cerrar, {"✕", CARD, GRIS}, "Cerrar", std::nullopt},
-        {encima.refrescar, {"↻", CARD, GRIS}, "Actualizar ahora", std::nullopt}};
+    } casos[] = {{encima.pin, {" ENCIMA ", NARANJA, NAVY}, "Mantener encima", true},
+                 // The pin has no hover look.
+                 {detras.pin, {" DETRAS ", PANEL, GRIS}, "Mantener encima", false},
+                 {encima.cerrar, {"✕", CARD, GRIS}, "Cerrar", std::nullopt},
+                 {encima.refrescar, {"↻", CARD, GRIS}, "Actualizar ahora", std::nullopt}};
     for (const auto& c : casos) {
         EXPECT_EQ(c.boton.aspecto, c.aspecto) << c.nombre;
         EXPECT_EQ(c.boton.nombre, c.nombre);
