@@ -243,18 +243,33 @@ TEST_P(ConPuntero, ElCompositorLaArrastraPorElCuerpoYSeCierra) {
     };
     auto en = [&](QPoint p) { return QStringList{QString::number(p.x()), QString::number(p.y())}; };
 
-    // On a bar, far from the controls. Motion before the compositor takes the move is the
-    // card's; each motion after it places the window anew, so the pointer goes on moving
-    // until the card follows.
+    // Weston's protocol dump tells when the card has asked for the move. Motion that weston
+    // takes before that request is the card's, and would shift where the move starts from; a
+    // slow card (a sanitizer's build) asks late.
+    QProcess protocolo;
+    protocolo.setProcessEnvironment(compositor.variables());
+    atar(protocolo);
+    protocolo.start("weston-debug", {"proto"});
+    QString dump;
+    // The card draws its countdown every second, so the dump speaks once it is bound.
+    ASSERT_FALSE(leer_hasta(protocolo, dump, QRegularExpression(R"((\S))"), 10s).isEmpty());
+
+    // On a bar, far from the controls; each motion after the move places the window anew,
+    // so the pointer goes on moving until the card follows.
     const QPoint cuerpo = origen + QPoint(100, 150);
     const QPoint paso(-60, 110);
     xdotool(QStringList{"mousemove", "--sync"} + en(cuerpo) + QStringList{"mousedown", "1"});
-    const bool movida = esperar([&] {
+    const bool pedida =
+        !leer_hasta(protocolo, dump, QRegularExpression(R"((xdg_toplevel@\d+\.move)\()"), 10s)
+             .isEmpty();
+    auto sigue = [&] {
         xdotool(QStringList{"mousemove"} + en(cuerpo + paso + QPoint(1, 0)) +
                 QStringList{"mousemove"} + en(cuerpo + paso));
         return compositor.posicion(tarjeta.pid()) == *antes + paso;
-    });
+    };
+    const bool movida = pedida && esperar(sigue);
     xdotool({"mouseup", "1"});
+    EXPECT_TRUE(pedida) << "the card asked for no move";
     EXPECT_TRUE(movida) << compositor.escena().toStdString();
 
     if (std::string_view(GetParam()) == "escape")
