@@ -23,15 +23,10 @@ bool caducado(const Token& token) {
 bool sin_permiso(const Respuesta& r) {
     if (r.estado != 403)
         return false;
+    static const json::json_pointer TIPO("/error/type");
     const auto leido = leer_json(r.cuerpo);
     const json* doc = std::get_if<json>(&leido);
-    if (doc == nullptr || !doc->is_object())
-        return false;
-    const auto error = doc->find("error");
-    if (error == doc->end() || !error->is_object())
-        return false;
-    const auto tipo = error->find("type");
-    return tipo != error->end() && *tipo == "permission_error";
+    return doc != nullptr && doc->contains(TIPO) && doc->at(TIPO) == "permission_error";
 }
 
 // The service answers an expired token with 429 too; the stored expiry tells them apart.

@@ -165,7 +165,7 @@ struct Conexion::Cliente {
             curl.reset(curl_easy_init());
     }
 
-    // One attempt; `nueva` leaves the kept connection aside.
+    // `nueva` leaves the kept connection aside.
     Respuesta pedir(const std::string& url, const std::vector<std::string>& lineas,
                     const std::string& ca_file, std::chrono::milliseconds espera,
                     std::chrono::milliseconds limite, bool nueva) {
@@ -186,9 +186,14 @@ struct Conexion::Cliente {
             r.detalle = error[0] != '\0' ? error : curl_easy_strerror(codigo);
             r.sin_conexion = !t.enviando;
         }
+        // A network change kills a kept connection without a word: a query sent on it waits
+        // in vain. A GET changes nothing, so it goes once more, on a new connection.
         long conexiones_nuevas = 1;
         curl_easy_getinfo(curl.get(), CURLINFO_NUM_CONNECTS, &conexiones_nuevas);
-        perdida = r.corte == Corte::espera && t.enviando && !t.oida && conexiones_nuevas == 0;
+        const bool perdida =
+            r.corte == Corte::espera && t.enviando && !t.oida && conexiones_nuevas == 0;
+        if (perdida && !nueva)
+            return pedir(url, lineas, ca_file, espera, limite, true);
         return r;
     }
 
@@ -212,8 +217,6 @@ struct Conexion::Cliente {
     std::unique_ptr<curl_slist, LiberarCurl> lista;
     std::unique_ptr<CURL, LiberarCurl> curl;
     char error[CURL_ERROR_SIZE] = {};
-    // The last attempt went out on a kept connection and heard nothing within its wait.
-    bool perdida = false;
 };
 
 Conexion::Conexion() = default;
@@ -227,12 +230,7 @@ Respuesta Conexion::pedir(const std::string& url, const std::vector<std::string>
         cliente_ = std::make_unique<Cliente>();
     if (!cliente_->curl)
         return {.corte = Corte::otro, .detalle = "Cannot start the HTTP client"};
-    Respuesta r = cliente_->pedir(url, cabeceras, ca_file, espera, limite, false);
-    // A network change kills a kept connection without a word: a query sent on it waits in
-    // vain. A GET changes nothing, so it goes once more, on a new connection, before it fails.
-    if (cliente_->perdida)
-        r = cliente_->pedir(url, cabeceras, ca_file, espera, limite, true);
-    return r;
+    return cliente_->pedir(url, cabeceras, ca_file, espera, limite, false);
 }
 
 } // namespace tessaro
