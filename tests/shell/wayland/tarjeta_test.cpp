@@ -234,10 +234,13 @@ TEST_P(ConPuntero, ElCompositorLaArrastraPorElCuerpoYSeCierra) {
     const QString geometria = salida_de(QProcessEnvironment::systemEnvironment(), "xwininfo",
                                         {"-name", "Weston Compositor - screen0"});
     const auto m = QRegularExpression(R"(Absolute upper-left X:\s+(\d+)\s+Absolute upper-left )"
-                                      R"(Y:\s+(\d+))")
+                                      R"(Y:\s+(\d+)[\s\S]*Width:\s+(\d+)\s+Height:\s+(\d+))")
                        .match(geometria);
     ASSERT_TRUE(m.hasMatch()) << geometria.toStdString();
-    const QPoint origen = QPoint(m.captured(1).toInt(), m.captured(2).toInt()) + *antes;
+    const QPoint ventana(m.captured(1).toInt(), m.captured(2).toInt());
+    const QPoint fuera =
+        ventana + QPoint(m.captured(3).toInt(), m.captured(4).toInt()) + QPoint(20, 20);
+    const QPoint origen = ventana + *antes;
     auto xdotool = [](QStringList args) {
         salida_de(QProcessEnvironment::systemEnvironment(), "xdotool", args);
     };
@@ -254,11 +257,22 @@ TEST_P(ConPuntero, ElCompositorLaArrastraPorElCuerpoYSeCierra) {
     // The card draws its countdown every second, so the dump speaks once it is bound.
     ASSERT_FALSE(leer_hasta(protocolo, dump, QRegularExpression(R"((\S))"), 10s).isEmpty());
 
-    // On a bar, far from the controls; each motion after the move places the window anew,
-    // so the pointer goes on moving until the card follows.
+    // On a bar, far from the controls. Weston moves its pointer by the X pointer's motion,
+    // and may have missed where that pointer was when its window appeared; entering the
+    // window from outside tells it the place.
     const QPoint cuerpo = origen + QPoint(100, 150);
+    xdotool(QStringList{"mousemove", "--sync"} + en(fuera) + QStringList{"mousemove", "--sync"} +
+            en(cuerpo));
+    ASSERT_FALSE(leer_hasta(protocolo, dump,
+                            QRegularExpression(R"((wl_pointer@\d+\.\w+\(.*100\.0+, 150\.0+\)))"),
+                            10s)
+                     .isEmpty())
+        << "the pointer did not reach the card\n"
+        << dump.toStdString();
+    // Each motion after the move places the window anew, so the pointer goes on moving until
+    // the card follows.
     const QPoint paso(-60, 110);
-    xdotool(QStringList{"mousemove", "--sync"} + en(cuerpo) + QStringList{"mousedown", "1"});
+    xdotool({"mousedown", "1"});
     const bool pedida =
         !leer_hasta(protocolo, dump, QRegularExpression(R"((xdg_toplevel@\d+\.move)\()"), 10s)
              .isEmpty();
