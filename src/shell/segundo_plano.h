@@ -9,17 +9,18 @@
 
 namespace tessaro {
 
-// Hands outcomes from worker threads to the UI thread. Once closed, outcomes are dropped;
-// a post already queued is dropped by Qt when its receiver is destroyed.
+// Hands outcomes from worker threads to the UI thread, through a receiver that is a child of
+// `destino`. Once closed, outcomes are dropped; a post already queued is dropped by Qt when
+// the receiver goes with `destino`.
 class Buzon {
 public:
-    explicit Buzon(QObject* destino) : destino_(destino) {}
+    explicit Buzon(QObject* destino);
     void enviar(std::function<void()> entrega);
     void cerrar();
 
 private:
     std::mutex m_;
-    QObject* destino_;
+    QObject* receptor_;
 };
 
 // Runs `trabajo` on a short-lived detached thread, which never keeps the process alive,
