@@ -283,8 +283,6 @@ TEST_P(ConPuntero, ElCompositorLaArrastraPorElCuerpoYSeCierra) {
     };
     const bool movida = pedida && esperar(sigue);
     xdotool({"mouseup", "1"});
-    protocolo.kill();
-    protocolo.waitForFinished();
     EXPECT_TRUE(pedida) << "the card asked for no move";
     EXPECT_TRUE(movida) << compositor.escena().toStdString();
 
