@@ -24,19 +24,12 @@ endfunction()
 comprimido(changelog.in changelog share/doc/tessaro)
 comprimido(tessaro.1 tessaro.1 share/man/man1)
 
-# The desktop icons are taken from the window icon at build time, one PNG for each size that
-# it holds, so the artwork lives in one file.
-find_program(ICOTOOL icotool REQUIRED)
-set(iconos)
-foreach(lado 16 32 48 64)
-    set(png ${hechos}/tessaro-${lado}.png)
-    add_custom_command(OUTPUT ${png}
-        COMMAND ${ICOTOOL} -x -w ${lado} -o ${png} ${PROJECT_SOURCE_DIR}/resources/icono.ico
-        DEPENDS ${PROJECT_SOURCE_DIR}/resources/icono.ico VERBATIM)
-    install(FILES ${png} DESTINATION share/icons/hicolor/${lado}x${lado}/apps RENAME tessaro.png)
-    list(APPEND iconos ${png})
-endforeach()
-add_custom_target(paquete ALL DEPENDS ${iconos} ${comprimidos})
+# The desktop icons are taken from the window icon as the card is installed, one PNG for each
+# size that it holds, so the artwork lives in one file and only packaging needs icotool.
+install(CODE "set(ICONO [[${PROJECT_SOURCE_DIR}/resources/icono.ico]])
+              set(ICONOS [[${hechos}/iconos]])")
+install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/iconos_deb.cmake)
+add_custom_target(paquete ALL DEPENDS ${comprimidos})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -3,9 +3,8 @@
 # Usage: scripts/deps.sh run|test|bench|windows|package-windows|package|test-package|fuzz
 set -euo pipefail
 
-# icoutils: the desktop icons are taken from the .ico at build time.
 run=(cmake make g++ qt6-base-dev qt6-qpa-plugins libgl-dev libcurl4-openssl-dev
-     nlohmann-json3-dev libxcb1-dev ca-certificates fonts-dejavu-core icoutils)
+     nlohmann-json3-dev libxcb1-dev ca-certificates fonts-dejavu-core)
 # The accessibility test: a private session bus, the AT-SPI bus and a client that reads it.
 # weston, xwayland and qt6-wayland: the card on a Wayland desktop, natively and through XWayland.
 test=("${run[@]}" libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3 openssl xdotool x11-utils
@@ -15,8 +14,9 @@ bench=("${test[@]}" libxcb-damage0-dev pkg-config)
 windows=("${test[@]}" googletest g++-mingw-w64-x86-64 wine64 wine dpkg-dev ninja-build xz-utils)
 # nsis: makensis for the Windows installer.
 package_windows=("${windows[@]}" nsis)
-# dpkg-dev and file: CPack asks dpkg-shlibdeps for the dependencies.
-package=("${run[@]}" dpkg-dev file)
+# dpkg-dev and file: CPack asks dpkg-shlibdeps for the dependencies. icoutils: the desktop
+# icons are taken from the .ico as the package is made.
+package=("${run[@]}" dpkg-dev file icoutils)
 test_package=("${package[@]}" lintian desktop-file-utils xvfb xauth xdotool x11-utils)
 # libFuzzer and the sanitizers' runtimes for clang.
 fuzz=("${run[@]}" clang libclang-rt-dev)

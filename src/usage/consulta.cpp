@@ -26,7 +26,10 @@ bool sin_permiso(const Respuesta& r) {
     static const json::json_pointer TIPO("/error/type");
     const auto leido = leer_json(r.cuerpo);
     const json* doc = std::get_if<json>(&leido);
-    return doc != nullptr && doc->contains(TIPO) && doc->at(TIPO) == "permission_error";
+    if (doc == nullptr || !doc->contains(TIPO))
+        return false;
+    const json& tipo = doc->at(TIPO);
+    return tipo.is_string() && tipo.get_ref<const std::string&>() == "permission_error";
 }
 
 // The service answers an expired token with 429 too; the stored expiry tells them apart.
