@@ -8,6 +8,7 @@ WINE_ENV = WINEPREFIX=$(CURDIR)/build/mingw/wine WINEDEBUG=-all WINEDLLOVERRIDES
 TSAN_ENV = QT_QPA_PLATFORM=offscreen TSAN_OPTIONS=halt_on_error=1
 
 .PHONY: run test test-asan test-tsan test-windows package test-package build bench picture format fuzz
+.PHONY: test-cmake
 
 build:
 	bash scripts/deps.sh run
@@ -22,6 +23,13 @@ test:
 	cmake --preset dev
 	cmake --build --preset dev -j $(JOBS)
 	$(XVFB) ctest --preset dev -j $(JOBS)
+
+# The card built as any CMake project is, with no preset and without the packaging tools on
+# the search path: CMake's stock Release, where any warning fails.
+test-cmake:
+	bash scripts/deps.sh test
+	bash scripts/deps.sh package
+	JOBS=$(JOBS) bash tests/construccion/cmake_sencillo.sh build/sencillo
 
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, windows included;
 # a report fails the test that made it.
