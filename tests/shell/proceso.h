@@ -41,10 +41,16 @@ struct Entorno {
 
 class Copia {
 public:
+    // Its output goes to the file `salida` when one is named, else to the test's own.
     Copia(const Entorno& entorno, const QString& programa = TESSARO_PROGRAMA,
-          const QStringList& args = {}) {
+          const QStringList& args = {}, const QString& salida = {}) {
         p_.setProcessEnvironment(entorno.variables());
-        p_.setProcessChannelMode(QProcess::ForwardedChannels);
+        if (salida.isEmpty()) {
+            p_.setProcessChannelMode(QProcess::ForwardedChannels);
+        } else {
+            p_.setProcessChannelMode(QProcess::MergedChannels);
+            p_.setStandardOutputFile(salida);
+        }
         p_.start(programa, args);
         p_.waitForStarted();
     }

@@ -1,5 +1,6 @@
 // The card, with its usage endpoint and CA file taken from the command line.
 // Usage: tessaro_prueba [--mandos] URL CA_FILE [RENOVACIONES]
+// A failed query is told on standard error, in the HTTP client's own words.
 // With RENOVACIONES, the outcome of each token renewal is added to that file as a line, 1 or 0.
 // With --mandos, for a display that no test can type into: it prints "mostrada PLATFORM" once
 // the card's first frame is painted, and takes orders from its standard input, one a line,
@@ -101,7 +102,10 @@ int main(int argc, char** argv) {
     opciones.ca_file = argv[2];
     tessaro::Servicios servicios;
     servicios.consultar = [opciones, conexion = std::make_shared<tessaro::Conexion>()] {
-        return tessaro::consultar_uso(*conexion, opciones);
+        auto r = tessaro::consultar_uso(*conexion, opciones);
+        if (const auto* fallo = std::get_if<tessaro::RegistroError>(&r))
+            std::fprintf(stderr, "query failed: %s\n", fallo->detalle.c_str());
+        return r;
     };
     if (argc == 4)
         servicios.renovar = [archivo = std::string(argv[3])] {

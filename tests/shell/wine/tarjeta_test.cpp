@@ -9,8 +9,10 @@
 #include "shell/ventana.h"
 #include "support/servidor_https.h"
 
+#include <QFile>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <iostream>
 
 namespace tessaro {
 namespace {
@@ -56,15 +58,59 @@ private:
     fs::path archivo_;
 };
 
+// Where a case keeps what explains its failure: TESSARO_WINDOWS/tarjeta_wine/CASE.QUE.
+QString rastro(const QString& que) {
+    const QString carpeta = programa("tarjeta_wine");
+    fs::create_directories(carpeta.toStdString());
+    const auto* caso = ::testing::UnitTest::GetInstance()->current_test_info();
+    return carpeta + "/" + caso->name() + "." + que;
+}
+
+QProcessEnvironment errores_de_wine() {
+    QProcessEnvironment e;
+    e.insert("WINEDEBUG", "fixme-all");
+    return e;
+}
+
 // The card with its figures from the local test server, as the Linux process tests run it.
+// Its output, wine's errors included, goes to a file; when the case fails, the screen that the
+// case last read and the server's requests are kept beside it and all three are shown.
 struct CartaWine {
+    ~CartaWine() {
+        if (::testing::Test::HasFailure())
+            guardar();
+    }
+    void guardar() {
+        if (vista.isNull())
+            vista = pantalla();
+        copia.matar();
+        vista.save(rastro("png"));
+        std::ofstream registro(rastro("peticiones").toStdString());
+        for (const auto& p : servidor.peticiones())
+            registro << p.dump() << '\n';
+        registro.close();
+        for (const std::string cert : {"ca.pem", "servidor.pem"})
+            fs::copy_file(prueba::Certificados::comunes().ruta(cert),
+                          rastro(cert.c_str()).toStdString(), fs::copy_options::overwrite_existing);
+        for (const QString que : {"salida", "peticiones"}) {
+            QFile f(rastro(que));
+            f.open(QIODevice::ReadOnly);
+            std::cout << "--- " << rastro(que).toStdString() << '\n'
+                      << f.readAll().toStdString() << '\n';
+        }
+        std::cout << "--- the screen it read: " << rastro("png").toStdString() << std::endl;
+    }
+
     prueba::ServidorHttps servidor{{.cuerpo = DOCUMENTO.dump()}};
     Credenciales credenciales;
-    Entorno entorno;
+    Entorno entorno{.mas = errores_de_wine()};
     Copia copia{entorno,
                 TESSARO_PROGRAMA,
-                {programa("tests/tessaro_prueba.exe"), QString::fromStdString(servidor.url()),
-                 salida_de("winepath", {"-w", QString::fromStdString(servidor.ca())})}};
+                {programa("tests/tessaro_prueba.exe"), "--mandos",
+                 QString::fromStdString(servidor.url()),
+                 salida_de("winepath", {"-w", QString::fromStdString(servidor.ca())})},
+                rastro("salida")};
+    QImage vista; // the last screen that the case read
 };
 
 bool igual(QRgb a, Color b, int margen = 0) {
@@ -106,7 +152,7 @@ TEST(TarjetaWindows, EnSuSitioConSusBarrasSusCifrasYSusEsquinas) {
     CartaWine carta;
     ASSERT_FALSE(esperar_tarjeta(ARRANQUE).isEmpty());
     // The first answer is in once the last bar shows its level colour.
-    QImage img;
+    QImage& img = carta.vista;
     ASSERT_TRUE(esperar(
         [&] {
             img = pantalla().convertToFormat(QImage::Format_ARGB32);
