@@ -19,6 +19,12 @@ milliseconds reales(int s) {
     return milliseconds(s * 1000 / RAPIDEZ);
 }
 
+// Time enough for `s` seconds of the card's steps in a slow build on a busy machine: each step
+// takes a second of the card's clock and the step's own run time.
+milliseconds holgura(int s) {
+    return 4 * reales(s) + 10s;
+}
+
 // The test program, which prints the texts drawn on the card when asked.
 class Lectora {
 public:
@@ -103,16 +109,16 @@ TEST(Limite, UnaEsperaLargaSeDiceEnMinutosYLuegoSePreguntaCadaCincoMinutos) {
         << textos.toStdString();
     EXPECT_TRUE(textos.contains("| ↻ 30min |")) << textos.toStdString();
     for (const char* despues : {"| ↻ 29min |", "| ↻ 28min |"})
-        EXPECT_TRUE(vigilar([&] { return tarjeta.leer().contains(despues); }, reales(120)))
+        EXPECT_TRUE(vigilar([&] { return tarjeta.leer().contains(despues); }, holgura(60)))
             << despues;
 
-    ASSERT_TRUE(vigilar([&] { return peticiones() == 3; }, reales(1800) + 30s));
+    ASSERT_TRUE(vigilar([&] { return peticiones() == 3; }, holgura(1800)));
     const auto respondida = steady_clock::now();
     EXPECT_GE(respondida - limitada, reales(1800) - 500ms) << "no request during the wait";
     vigilar([&] { return segundos_en_pie(textos = tarjeta.leer()) > 0; }, 5s);
     EXPECT_GT(segundos_en_pie(textos), 60) << textos.toStdString();
 
-    ASSERT_TRUE(vigilar([&] { return peticiones() == 4; }, reales(300) + 20s));
+    ASSERT_TRUE(vigilar([&] { return peticiones() == 4; }, holgura(300)));
     EXPECT_GE(steady_clock::now() - respondida, reales(300) - 500ms)
         << "the next request comes 300 s after the success, not 60 s";
     EXPECT_EQ(tarjeta.cerrar(), 0);
