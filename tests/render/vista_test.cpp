@@ -1,3 +1,4 @@
+#include "cycle/ciclo.h"
 #include "render/metricas.h"
 #include "render/vista.h"
 
@@ -507,6 +508,40 @@ TEST(Vista, OldFiguresAfterAFailureAreMuted) {
         EXPECT_EQ(v.barras[1].color, (c.apagado ? Color{0x83, 0x5E, 0x36} : NARANJA));
         EXPECT_EQ(v.actualizado, c.error ? "⚠ " + sin_red : "act. 09:49:00");
     }
+}
+
+// The cycle's decisions, of which only the height is kept.
+struct Alto final : Acciones {
+    int n_barras = 0;
+    void consultar() override {}
+    void renovar() override {}
+    void redibujar() override {}
+    void pintar_token() override {}
+    void ajustar_alto(int n) override { n_barras = n; }
+    void programar_tick(milliseconds) override {}
+};
+
+// The age runs from the success on the wall clock, and the next success ends it at once; the
+// extra usage row counts for the height.
+TEST(Vista, MutedFromAFailureUntilTheNextSuccess) {
+    const json usage = {{"five_hour", {{"utilization", 80}}},
+                        {"extra_usage", {{"is_enabled", true}, {"currency", "EUR"}}}};
+    Alto alto;
+    Ciclo c(alto);
+    c.refrescar();
+    c._on_datos(usage, {9, 49, 0, AHORA - 11min});
+    EXPECT_EQ(alto.n_barras, 3);
+    EXPECT_FALSE(vista_utc(c.estado()).apagado) << "old, but no failure since";
+    c.refrescar();
+    c._on_datos(RegistroError{Fallo::sin_conexion, "Sin conexion a internet."}, {9, 59, 0});
+    const Vista apagada = vista_utc(c.estado());
+    EXPECT_TRUE(apagada.apagado);
+    EXPECT_EQ(apagada.barras[2].reinicio, "0,00 EUR, sin tope mensual");
+    c.refrescar();
+    c._on_datos(usage, {10, 0, 0, AHORA});
+    const Vista viva = vista_utc(c.estado());
+    EXPECT_FALSE(viva.apagado);
+    EXPECT_EQ(viva.barras[0].color, AMBAR);
 }
 
 } // namespace
