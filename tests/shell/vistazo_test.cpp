@@ -112,11 +112,14 @@ TEST(Vistazo, MarcasDeRitmoYUsoExtraSobreLaTarjetaDeSiempre) {
         fuera.push_back(QRect(static_cast<int>(x) - 3, y + 7, 7, 18));
     }
     const metricas::Caja extra = metricas::caja_fila(3);
-    fuera.push_back(QRectF(extra.x, extra.y, extra.ancho, extra.alto).toAlignedRect());
+    // The bar's outline reaches a pixel past its box.
+    fuera.push_back(QRectF(extra.x - 1, extra.y, extra.ancho + 2, extra.alto).toAlignedRect());
     EXPECT_TRUE(v.barras[3].extra);
     EXPECT_EQ(v.barras[3].reinicio, "106,31 USD de 200,00 USD");
     EXPECT_NE(img.copy(fuera.back()), referencia.copy(fuera.back())) << "the extra row is drawn";
-    // The corners depend on how the system cuts them, not on the card's drawing.
+    // The controls lie over the canvas; the corners depend on how the system cuts them.
+    for (const QWidget* control : {w.btn_pin, w.btn_token, w.btn_refrescar, w.btn_cerrar})
+        fuera.push_back(control->geometry());
     const int r = RADIO;
     for (QRect esquina : {QRect(0, 0, r, r), QRect(ANCHO - r, 0, r, r),
                           QRect(0, w.height() - r, r, r), QRect(ANCHO - r, w.height() - r, r, r)})
