@@ -46,10 +46,12 @@ hilos() {
 peticiones() { wc -l < "$dir/peticiones" 2>/dev/null || echo 0; }
 
 python3 -I -S "$servidor_py" --make-certs "$dir/certs"
-# The system's certificates besides the test CA, so that loading the store costs what it costs
-# the card in use.
-cat "$(curl-config --ca 2>/dev/null || true)" "$dir/certs/ca.pem" > "$dir/ca.pem" 2>/dev/null ||
-    cp "$dir/certs/ca.pem" "$dir/ca.pem"
+# The system's certificates besides the test CA, in a folder named by their hashes as the
+# system keeps them, so that the store costs what it costs the card in use.
+mkdir "$dir/cas"
+cp "$dir/certs/ca.pem" "$dir/cas/prueba.pem"
+for c in /etc/ssl/certs/*.pem; do ln -s "$(readlink -f "$c")" "$dir/cas/"; done
+openssl rehash "$dir/cas"
 cat > "$dir/cuerpo" <<'EOF'
 {"five_hour": {"utilization": 42.7, "resets_at": "2099-03-01T15:24:10Z"},
  "seven_day": {"utilization": 78.3, "resets_at": "2099-03-04T09:00:00Z"},
@@ -64,8 +66,10 @@ puerto=$(head -1 "$dir/puerto")
 
 mkdir -p "$dir/casa/.claude"
 echo '{"claudeAiOauth": {"accessToken": "medida"}}' > "$dir/casa/.claude/.credentials.json"
+# A program file just written counts as dirty memory until it reaches the disk.
+sync
 HOME=$dir/casa "$build/tests/tessaro_prueba" "https://localhost:$puerto/api/oauth/usage" \
-    "$dir/ca.pem" &
+    "$dir/cas" &
 tarjeta=$!
 # Samples fall between two queries, which start about a minute apart.
 sleep 70
