@@ -147,12 +147,10 @@ public:
 private:
     const BarraVista& fila() const { return vista().barras.at(i_); }
     std::string nombre(const Vista& v) const override { return v.barras.at(i_).nombre; }
-    std::string descripcion(const Vista& v) const override {
-        return v.barras.at(i_).reinicio_hablado;
-    }
+    std::string descripcion(const Vista& v) const override { return v.barras.at(i_).descripcion; }
     QRectF caja(const Vista&, int) const override {
-        const double y = PRIMERA_FILA + PASO_FILA * static_cast<double>(i_) - PASO_FILA / 4.0;
-        return {MARGEN, y, ANCHO - 2 * MARGEN, PASO_FILA - 4.0};
+        const Caja c = caja_fila(i_);
+        return {c.x, c.y, c.ancho, c.alto};
     }
     std::size_t i_;
 };
