@@ -59,6 +59,12 @@ from http import HTTPStatus
 DIAS = "30"
 
 
+# RSA, not ECDSA: wine's certificate check now and then takes a valid ECDSA signature for a
+# bad one (CertGetCertificateChain's CERT_TRUST_IS_NOT_SIGNATURE_VALID), which a fresh set of
+# certificates met in a few runs of the card under wine in ten.
+CLAVE = "rsa:2048"
+
+
 def openssl(*args):
     subprocess.run(["openssl", *args], check=True, stdout=subprocess.DEVNULL,
                    stderr=subprocess.PIPE)
@@ -66,7 +72,7 @@ def openssl(*args):
 
 def hacer_ca(carpeta, nombre, cn):
     pem, key = os.path.join(carpeta, nombre + ".pem"), os.path.join(carpeta, nombre + ".key")
-    openssl("req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes",
+    openssl("req", "-x509", "-newkey", CLAVE, "-nodes",
             "-keyout", key, "-out", pem, "-days", DIAS, "-subj", "/CN=" + cn,
             "-addext", "basicConstraints=critical,CA:TRUE",
             "-addext", "keyUsage=critical,keyCertSign,cRLSign")
@@ -79,7 +85,7 @@ def hacer_hoja(carpeta, nombre, ca, nombres):
     with open(ext, "w") as f:
         f.write("basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\n"
                 "extendedKeyUsage=serverAuth\nsubjectAltName=" + nombres + "\n")
-    openssl("req", "-new", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes",
+    openssl("req", "-new", "-newkey", CLAVE, "-nodes",
             "-keyout", key, "-out", csr, "-subj", "/CN=" + nombres.split(",")[0].split(":")[1])
     openssl("x509", "-req", "-in", csr, "-CA", ca[0], "-CAkey", ca[1], "-CAcreateserial",
             "-out", pem, "-days", DIAS, "-extfile", ext)
