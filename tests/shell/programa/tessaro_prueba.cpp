@@ -1,6 +1,6 @@
 // The card, with its usage endpoint and CA file taken from the command line.
-// Usage: tessaro_prueba [--mandos] URL CA_FILE [RENOVACIONES]
-// A failed query is told on standard error, in the HTTP client's own words.
+// Usage: tessaro_prueba [--fallos] [--mandos] URL CA_FILE [RENOVACIONES]
+// With --fallos, a failed query is told on standard error, in the HTTP client's own words.
 // With RENOVACIONES, the outcome of each token renewal is added to that file as a line, 1 or 0.
 // With --mandos, for a display that no test can type into: it prints "mostrada PLATFORM" once
 // the card's first frame is painted, and takes orders from its standard input, one a line,
@@ -98,10 +98,14 @@ Q_COREAPP_STARTUP_FUNCTION(preparar_mandos)
 } // namespace
 
 int main(int argc, char** argv) {
-    mandos = argc > 1 && std::string_view(argv[1]) == "--mandos";
-    if (mandos) {
-        --argc;
-        ++argv;
+    bool fallos = false;
+    for (; argc > 1 && std::string_view(argv[1]).starts_with("--"); --argc, ++argv) {
+        if (std::string_view(argv[1]) == "--mandos")
+            mandos = true;
+        else if (std::string_view(argv[1]) == "--fallos")
+            fallos = true;
+        else
+            return 2;
     }
     if (argc != 3 && argc != 4)
         return 2;
@@ -109,9 +113,10 @@ int main(int argc, char** argv) {
     opciones.url = argv[1];
     opciones.ca_file = argv[2];
     tessaro::Servicios servicios;
-    servicios.consultar = [opciones, conexion = std::make_shared<tessaro::Conexion>()] {
+    servicios.consultar = [opciones, fallos, conexion = std::make_shared<tessaro::Conexion>()] {
         auto r = tessaro::consultar_uso(*conexion, opciones);
-        if (const auto* fallo = std::get_if<tessaro::RegistroError>(&r))
+        const auto* fallo = std::get_if<tessaro::RegistroError>(&r);
+        if (fallos && fallo)
             std::fprintf(stderr, "query failed: %s\n", fallo->detalle.c_str());
         return r;
     };

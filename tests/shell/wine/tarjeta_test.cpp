@@ -106,7 +106,7 @@ struct CartaWine {
     Entorno entorno{.mas = errores_de_wine()};
     Copia copia{entorno,
                 TESSARO_PROGRAMA,
-                {programa("tests/tessaro_prueba.exe"), "--mandos",
+                {programa("tests/tessaro_prueba.exe"), "--fallos", "--mandos",
                  QString::fromStdString(servidor.url()),
                  salida_de("winepath", {"-w", QString::fromStdString(servidor.ca())})},
                 rastro("salida")};
