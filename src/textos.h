@@ -79,6 +79,7 @@ inline constexpr std::string_view REFRESCAR = "Actualizar ahora";
 inline constexpr std::string_view TOKEN = "Renovar token";
 inline constexpr std::string_view TOKEN_RENOVANDO = "Renovando token";
 inline constexpr std::string_view ENCIMA = "Mantener encima";
+inline constexpr std::string_view POR_CIENTO = " por ciento";
 // An announcement: "Sesión de 5 horas al 91%".
 inline constexpr std::string_view AL = " al ";
 } // namespace hablado

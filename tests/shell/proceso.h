@@ -42,9 +42,10 @@ struct Entorno {
 class Copia {
 public:
     Copia(const Entorno& entorno, const QString& programa = TESSARO_PROGRAMA,
-          const QStringList& args = {}) {
+          const QStringList& args = {},
+          QProcess::ProcessChannelMode canales = QProcess::ForwardedChannels) {
         p_.setProcessEnvironment(entorno.variables());
-        p_.setProcessChannelMode(QProcess::ForwardedChannels);
+        p_.setProcessChannelMode(canales);
         p_.start(programa, args);
         p_.waitForStarted();
     }
@@ -61,6 +62,8 @@ public:
         return p_.exitCode();
     }
     bool viva() { return p_.state() == QProcess::Running; }
+    // What it printed, when its channels were kept.
+    QByteArray salida() { return p_.readAll(); }
     void matar() {
         p_.kill();
         p_.waitForFinished();
