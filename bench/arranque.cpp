@@ -1,6 +1,7 @@
 // How fast a program shows its first window: started several times on the X server, the
 // time from exec to its first window mapped, and to the first drawing into that window.
-// Each start is ended once it has drawn. Usage: tessaro_arranque VECES PROGRAM [ARGS...]
+// Each start is ended once it has drawn; several programs separated by "--" are started in turn.
+// Usage: tessaro_arranque VECES PROGRAM [ARGS...] [-- PROGRAM [ARGS...]]...
 
 #include <algorithm>
 #include <chrono>
@@ -112,31 +113,65 @@ double mediana(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+// The programs of the command line, split at each "--", each as an argv ending in null.
+std::vector<std::vector<char*>> programas(int argc, char** argv) {
+    std::vector<std::vector<char*>> lista(1);
+    for (int i = 2; i < argc; ++i) {
+        if (std::string(argv[i]) == "--")
+            lista.emplace_back();
+        else
+            lista.back().push_back(argv[i]);
+    }
+    for (auto& args : lista)
+        args.push_back(nullptr);
+    return lista;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s TIMES PROGRAM [ARGS...]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s TIMES PROGRAM [ARGS...] [-- PROGRAM [ARGS...]]...\n",
+                     argv[0]);
         return 2;
     }
     const int veces = std::atoi(argv[1]);
-    const std::vector<char*> args(argv + 2, argv + argc + 1);
+    const auto lista = programas(argc, argv);
+    for (const auto& args : lista) {
+        if (args.size() < 2) {
+            std::fprintf(stderr, "an empty program between two \"--\"\n");
+            return 2;
+        }
+    }
     try {
         Pantalla pantalla;
-        std::vector<double> mapeada, pintada;
+        std::vector<std::vector<double>> mapeada(lista.size()), pintada(lista.size());
+        // Starts alternate, so that what the machine does meanwhile weighs on each alike.
         for (int i = 0; i < veces; ++i) {
-            const std::optional<Inicio> r = pantalla.medir(args);
-            if (!r) {
-                std::fprintf(stderr, "start %d: nothing drawn within 20 s\n", i + 1);
-                return 1;
+            for (std::size_t p = 0; p < lista.size(); ++p) {
+                const std::optional<Inicio> r = pantalla.medir(lista[p]);
+                if (!r) {
+                    std::fprintf(stderr, "%s, start %d: nothing drawn within 20 s\n", lista[p][0],
+                                 i + 1);
+                    return 1;
+                }
+                mapeada[p].push_back(r->mapeada);
+                pintada[p].push_back(r->pintada);
             }
-            std::printf("start %2d: mapped %6.1f ms, first paint %6.1f ms\n", i + 1, r->mapeada,
-                        r->pintada);
-            mapeada.push_back(r->mapeada);
-            pintada.push_back(r->pintada);
         }
-        std::printf("median of %d starts: exec to window mapped %.1f ms, to first paint %.1f ms\n",
-                    veces, mediana(mapeada), mediana(pintada));
+        std::printf("median of %d starts, alternating:\n", veces);
+        const double base = mediana(pintada.back());
+        for (std::size_t p = 0; p < lista.size(); ++p) {
+            std::string nombre = lista[p][0];
+            nombre.erase(0, nombre.rfind('/') + 1);
+            if (lista[p][1])
+                nombre += std::string(" ") + lista[p][1];
+            std::printf("  %-24s exec to window mapped %6.1f ms, to first paint %6.1f ms",
+                        nombre.c_str(), mediana(mapeada[p]), mediana(pintada[p]));
+            if (lista.size() > 1)
+                std::printf(" (%.2f x the last)", mediana(pintada[p]) / base);
+            std::printf("\n");
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -10,7 +10,8 @@ run=(cmake make g++ qt6-base-dev qt6-qpa-plugins libgl-dev libcurl4-openssl-dev
 # weston, xwayland and qt6-wayland: the card on a Wayland desktop, natively and through XWayland.
 test=("${run[@]}" libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3 openssl xdotool x11-utils
       faketime dbus-daemon dbus-bin at-spi2-core python3-pyatspi weston xwayland qt6-wayland)
-bench=("${test[@]}" libxcb-damage0-dev pkg-config)
+# fontconfig: fc-list, to count the fonts that the start-up benchmark meets.
+bench=("${test[@]}" libxcb-damage0-dev pkg-config fontconfig)
 # Windows: the host Qt gives the cross build its moc and rcc; dpkg-dev unpacks source packages.
 windows=("${test[@]}" googletest g++-mingw-w64-x86-64 wine64 wine dpkg-dev ninja-build xz-utils)
 # nsis: makensis for the Windows installer.

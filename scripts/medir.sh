@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real card as a user runs it, measured from outside:
-#  1. started 10 times (an empty home folder, so no query goes out): the median time from exec
+#  1. started 10 times (an empty home folder, so no query goes out), in turn with two plain Qt
+#     windows, with the machine's fonts and then with a desktop's: the median time from exec
 #     to the window mapped and to its first paint, watched on the X server;
 #  2. run for MINUTES with a token, against the local HTTPS test server answering every query
 #     with a four-bar usage document: CPU per minute and per query, peak RSS, and the private
@@ -17,7 +18,20 @@ servidor='' tarjeta=''
 trap 'kill $servidor $tarjeta 2>/dev/null || true; rm -rf "$dir"' EXIT
 
 mkdir -p "$dir/vacia"
-HOME=$dir/vacia "$build/bench/tessaro_arranque" 10 "$build/tessaro"
+# Qt wants a runtime folder of the user's own, as a desktop session gives it.
+mkdir -m 700 "$dir/xdg"
+export XDG_RUNTIME_DIR=$dir/xdg
+# The card, then a plain Qt window of its size with nothing in it and one with a line of text.
+arrancar() {
+    HOME=$dir/vacia "$build/bench/tessaro_arranque" 10 "$build/tessaro" \
+        -- "$build/bench/tessaro_minima" -- "$build/bench/tessaro_minima" texto
+}
+echo "start, with the machine's fonts ($(fc-list | wc -l) files):"
+arrancar
+fuentes=$(bash "$raiz/scripts/fuentes_escritorio.sh" "$build/fuentes")
+FONTCONFIG_FILE=$fuentes fc-list > /dev/null # fontconfig's cache, made before the timing
+echo "start, with a desktop's fonts ($(FONTCONFIG_FILE=$fuentes fc-list | wc -l) files):"
+FONTCONFIG_FILE=$fuentes arrancar
 
 ms_cpu() { awk -v t="$(getconf CLK_TCK)" '{print int(($14 + $15) * 1000 / t)}' "/proc/$1/stat"; }
 kib() { awk -v k="$2:" '$1 == k {print $2}' "/proc/$1/status"; }
@@ -32,10 +46,12 @@ hilos() {
 peticiones() { wc -l < "$dir/peticiones" 2>/dev/null || echo 0; }
 
 python3 -I -S "$servidor_py" --make-certs "$dir/certs"
-# The system's certificates besides the test CA, so that loading the store costs what it costs
-# the card in use.
-cat "$(curl-config --ca 2>/dev/null || true)" "$dir/certs/ca.pem" > "$dir/ca.pem" 2>/dev/null ||
-    cp "$dir/certs/ca.pem" "$dir/ca.pem"
+# The system's certificates besides the test CA, in a folder named by their hashes as the
+# system keeps them, so that the store costs what it costs the card in use.
+mkdir "$dir/cas"
+cp "$dir/certs/ca.pem" "$dir/cas/prueba.pem"
+for c in /etc/ssl/certs/*.pem; do ln -s "$(readlink -f "$c")" "$dir/cas/"; done
+openssl rehash "$dir/cas"
 cat > "$dir/cuerpo" <<'EOF'
 {"five_hour": {"utilization": 42.7, "resets_at": "2099-03-01T15:24:10Z"},
  "seven_day": {"utilization": 78.3, "resets_at": "2099-03-04T09:00:00Z"},
@@ -50,8 +66,10 @@ puerto=$(head -1 "$dir/puerto")
 
 mkdir -p "$dir/casa/.claude"
 echo '{"claudeAiOauth": {"accessToken": "medida"}}' > "$dir/casa/.claude/.credentials.json"
+# A program file just written counts as dirty memory until it reaches the disk.
+sync
 HOME=$dir/casa "$build/tests/tessaro_prueba" "https://localhost:$puerto/api/oauth/usage" \
-    "$dir/ca.pem" &
+    "$dir/cas" &
 tarjeta=$!
 # Samples fall between two queries, which start about a minute apart.
 sleep 70

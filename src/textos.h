@@ -10,6 +10,9 @@ namespace tessaro::textos {
 inline constexpr std::string_view SIN_TOKEN = "Sin token. Inicia sesion en Claude Code.";
 inline constexpr std::string_view TOKEN_VENCIDO = "Token vencido. Toca el boton TOKEN.";
 inline constexpr std::string_view RATE_LIMIT = "Rate limit (429). Espera 1-2 min.";
+// A longer wait that the service asked for: "Rate limit (429). Espera 30 min."
+inline constexpr std::string_view RATE_LIMIT_ESPERA = "Rate limit (429). Espera ";
+inline constexpr std::string_view MIN_PUNTO = " min.";
 inline constexpr std::string_view SIN_PERMISO = "Token sin permiso de uso (403)";
 inline constexpr std::string_view SIN_CONEXION = "Sin conexion a internet.";
 inline constexpr std::string_view HTTP = "HTTP ";

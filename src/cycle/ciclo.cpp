@@ -58,8 +58,11 @@ void Ciclo::_on_datos(Resultado resultado, Hora ahora) {
 }
 
 bool Ciclo::_aplicar_fallo(const RegistroError& fallo) {
-    estado_.error = mensaje(fallo);
-    estado_.segundos_para_refrescar = _espera(fallo);
+    const int espera = _espera(fallo);
+    // A wait longer than the back-off's is the service's own: the card says it as it is.
+    const bool pedida = espera > espera_tras_fallos(estado_.fallos);
+    estado_.error = pedida ? mensaje_limite(espera) : mensaje(fallo);
+    estado_.segundos_para_refrescar = espera;
     estado_.error_token = fallo.tipo == Fallo::token_vencido;
     if (!estado_.error_token || estado_.renovando || estado_.auto_intentos >= MAX_AUTO_RENOVACIONES)
         return false;
@@ -80,9 +83,19 @@ int Ciclo::_espera(const RegistroError& fallo) {
     }
     ++estado_.fallos;
     const int espera = espera_tras(fallo, estado_.fallos);
-    if (fallo.tipo == Fallo::limite && fallo.reintentar && estado_.ultimo_paso)
-        estado_.no_antes_de = *estado_.ultimo_paso + std::chrono::seconds(espera);
+    if (fallo.tipo == Fallo::limite && estado_.ultimo_paso) {
+        estado_.lento_hasta = *estado_.ultimo_paso + TRAS_LIMITE;
+        if (fallo.reintentar)
+            estado_.no_antes_de = *estado_.ultimo_paso + std::chrono::seconds(espera);
+    }
     return espera;
+}
+
+int Ciclo::_intervalo() {
+    if (estado_.lento_hasta && estado_.ultimo_paso && *estado_.ultimo_paso < *estado_.lento_hasta)
+        return INTERVALO_LENTO;
+    estado_.lento_hasta.reset();
+    return REFRESH_SEGUNDOS;
 }
 
 void Ciclo::_aplicar_exito(nlohmann::json usage, Hora ahora) {
@@ -97,7 +110,7 @@ void Ciclo::_aplicar_exito(nlohmann::json usage, Hora ahora) {
         hacer_.ajustar_alto(static_cast<int>(extraer_barras(*estado_.usage).size()));
         estado_._alto_fijado = true;
     }
-    estado_.segundos_para_refrescar = REFRESH_SEGUNDOS;
+    estado_.segundos_para_refrescar = _intervalo();
 }
 
 void Ciclo::tick(Reloj::time_point ahora) {

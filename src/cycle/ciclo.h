@@ -16,6 +16,10 @@ inline constexpr int REFRESH_SEGUNDOS = 60; // between successful queries; base 
 inline constexpr int TOPE_ESPERA = 300;
 inline constexpr int TOPE_REINTENTO = 3600; // the longest wait a rate limit may ask for
 inline constexpr int MAX_AUTO_RENOVACIONES = 2;
+// The service's budget is per token and small: after a rate limit the card asks less often,
+// until it has gone this long without one.
+inline constexpr int INTERVALO_LENTO = 300;
+inline constexpr std::chrono::hours TRAS_LIMITE{6};
 inline constexpr std::chrono::milliseconds PASO{1000};
 // A step that finds the wall clock this far ahead follows a sleep, or a clock set forward.
 inline constexpr std::chrono::seconds SALTO{5};
@@ -66,6 +70,7 @@ public:
 private:
     bool _aplicar_fallo(const RegistroError& fallo);
     int _espera(const RegistroError& fallo);
+    int _intervalo();
     void _despertar(Reloj::time_point ahora);
     void _aplicar_exito(nlohmann::json usage, Hora ahora);
 

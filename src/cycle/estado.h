@@ -30,6 +30,8 @@ struct Estado {
     int reintentos_despertar = 0;               // quick retries since it
     // A wait that the service asked for ends here, in real time.
     std::optional<Reloj::time_point> no_antes_de;
+    // After a rate limit, successes are followed by the longer interval until then.
+    std::optional<Reloj::time_point> lento_hasta;
 
     friend bool operator==(const Estado&, const Estado&) = default;
 };

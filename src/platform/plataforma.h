@@ -15,8 +15,9 @@ inline constexpr std::uint16_t PUERTO_CANDADO = 50573;
 
 // Called first thing, before any thread exists, to undo what a launcher may have left: an
 // ignored SIGCHLD (finished children would vanish before they are waited for) and a
-// default SIGPIPE (a broken connection would end the program) on POSIX; everywhere, an
-// SSLKEYLOGFILE, which would have the TLS library write the session keys to that file.
+// default SIGPIPE (a broken connection would end the program) on POSIX, and one malloc
+// arena for all threads with glibc; everywhere, an SSLKEYLOGFILE, which would have the TLS
+// library write the session keys to that file.
 void preparar_proceso();
 
 enum class Candado {

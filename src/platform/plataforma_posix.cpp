@@ -141,6 +141,11 @@ void terminar_grupo(pid_t pid, std::chrono::milliseconds gracia) {
 } // namespace
 
 void preparar_proceso() {
+#if defined(__GLIBC__)
+    // One heap for every thread: each query's thread would otherwise leave an arena of its own
+    // behind, whose pages stay dirty between queries (about a megabyte more for the card).
+    mallopt(M_ARENA_MAX, 1);
+#endif
     signal(SIGCHLD, SIG_DFL);
     signal(SIGPIPE, SIG_IGN);
     unsetenv("SSLKEYLOGFILE");

@@ -1,5 +1,6 @@
 #include "render/vista.h"
 
+#include "cycle/ciclo.h"
 #include "render/metricas.h"
 #include "textos.h"
 
@@ -138,9 +139,15 @@ void pie(Vista& v, const Estado& e) {
     }
     v.actualizado_hablado = sin_hora ? str(hablado::SIN_ACTUALIZAR)
                                      : str(hablado::ACTUALIZADO) + e.ultima_actualizacion;
+    // Seconds up to the longest back-off; the service's longer waits read better in minutes.
     const int s = e.segundos_para_refrescar;
-    v.proxima = str(textos::PROXIMA) + std::to_string(s) + str(textos::SEGUNDOS);
-    v.proxima_hablado = str(hablado::PROXIMA) + cantidad(s, hablado::SEGUNDO, hablado::SEGUNDOS);
+    const bool en_minutos = s > TOPE_ESPERA;
+    const int n = en_minutos ? (s + 59) / 60 : s;
+    v.proxima = str(textos::PROXIMA) + std::to_string(n) +
+                str(en_minutos ? textos::MINUTOS : textos::SEGUNDOS);
+    v.proxima_hablado =
+        str(hablado::PROXIMA) + (en_minutos ? cantidad(n, hablado::MINUTO, hablado::MINUTOS)
+                                            : cantidad(n, hablado::SEGUNDO, hablado::SEGUNDOS));
     v.credito = str(textos::CREDITO);
 }
 

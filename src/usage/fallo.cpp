@@ -56,4 +56,9 @@ std::string mensaje(const RegistroError& fallo) {
     return cortar(fallo.detalle);
 }
 
+std::string mensaje_limite(int segundos) {
+    return std::string(textos::RATE_LIMIT_ESPERA) + std::to_string((segundos + 59) / 60) +
+           std::string(textos::MIN_PUNTO);
+}
+
 } // namespace tessaro

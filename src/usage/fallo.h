@@ -49,5 +49,8 @@ using Resultado = std::variant<nlohmann::json, RegistroError>;
 
 // The text that the card shows for a failure.
 std::string mensaje(const RegistroError& fallo);
+// The text for a rate limit that the card waits out for longer than its back-off: the wait in
+// whole minutes, rounded up.
+std::string mensaje_limite(int segundos);
 
 } // namespace tessaro

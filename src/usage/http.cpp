@@ -6,6 +6,7 @@
 #include <cctype>
 #include <charconv>
 #include <curl/curl.h>
+#include <filesystem>
 #include <memory>
 #include <string_view>
 
@@ -108,8 +109,15 @@ void preparar(CURL* c, const std::string& url, const std::string& ca_file,
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!ca_file.empty()) {
-        curl_easy_setopt(c, CURLOPT_CAINFO, ca_file.c_str());
-        curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
+        std::error_code ec;
+        const bool carpeta = std::filesystem::is_directory(ruta_utf8(ca_file), ec);
+        curl_easy_setopt(c, CURLOPT_CAINFO, carpeta ? nullptr : ca_file.c_str());
+        curl_easy_setopt(c, CURLOPT_CAPATH, carpeta ? ca_file.c_str() : nullptr);
+    } else if (curl_version_info(CURLVERSION_NOW)->capath) {
+        // Where the system also keeps its certificates one a file, named by their hashes, the
+        // TLS library reads only those that a chain needs, not the whole bundle (which it
+        // would hold, some 800 KB, for as long as the connection lives).
+        curl_easy_setopt(c, CURLOPT_CAINFO, nullptr);
     }
 #if defined(_WIN32) && LIBCURL_VERSION_NUM >= 0x074600
     // Behind many proxies Schannel cannot reach the revocation servers: without this every

@@ -35,7 +35,8 @@ public:
     Conexion(const Conexion&) = delete;
     Conexion& operator=(const Conexion&) = delete;
 
-    // One GET with certificate and host-name checks (against `ca_file` alone when it is set).
+    // One GET with certificate and host-name checks (against `ca_file` alone when it is set:
+    // a file of certificates, or a folder of them named by their hashes).
     // `espera` bounds connecting, TLS included, and each single wait for data; `limite` the
     // whole. A GET that went out on a kept connection and heard nothing within `espera` is
     // sent once more, on a new connection.

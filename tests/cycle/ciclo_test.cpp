@@ -252,12 +252,175 @@ const Caso CASOS[] = {
      },
      [](Estado& e) {
          e.cargando = false;
-         e.error = std::string(textos::RATE_LIMIT);
+         e.error = "Rate limit (429). Espera 3 min.";
          e.segundos_para_refrescar = 150;
          e.fallos = 1;
          e.no_antes_de = T0 + 150s;
+         e.lento_hasta = T0 + 6h;
      },
      {"token reposo", "redibujar"}},
+    {"a rate limit's half hour is said as it is",
+     [](Estado& e) {
+         e = esperando(0);
+         e.cargando = true;
+         e.ultimo_paso = T0;
+     },
+     [](Ciclo& c) {
+         c._on_datos(RegistroError{Fallo::limite, "", 429, 1800}, {9, 0, 0});
+     },
+     [](Estado& e) {
+         e.cargando = false;
+         e.error = "Rate limit (429). Espera 30 min.";
+         e.segundos_para_refrescar = 1800;
+         e.fallos = 1;
+         e.no_antes_de = T0 + 1800s;
+         e.lento_hasta = T0 + 6h;
+     },
+     {"token reposo", "redibujar"}},
+    {"a rate limit within the back-off keeps the usual words",
+     [](Estado& e) {
+         e = esperando(0);
+         e.cargando = true;
+         e.ultimo_paso = T0;
+         e.fallos = 1;
+     },
+     [](Ciclo& c) {
+         c._on_datos(RegistroError{Fallo::limite, "", 429, 200}, {9, 0, 0});
+     },
+     [](Estado& e) {
+         e.cargando = false;
+         e.error = std::string(textos::RATE_LIMIT);
+         e.segundos_para_refrescar = 240;
+         e.fallos = 2;
+         e.no_antes_de = T0 + 240s;
+         e.lento_hasta = T0 + 6h;
+     },
+     {"token reposo", "redibujar"}},
+
+    // The interval after a rate limit.
+    {"a rate limit without a wait of its own slows the next 6 h",
+     [](Estado& e) {
+         e = esperando(0);
+         e.cargando = true;
+         e.ultimo_paso = T0;
+     },
+     [](Ciclo& c) {
+         c._on_datos(RegistroError{Fallo::limite, "", 429}, {9, 0, 0});
+     },
+     [](Estado& e) {
+         e.cargando = false;
+         e.error = std::string(textos::RATE_LIMIT);
+         e.segundos_para_refrescar = 120;
+         e.fallos = 1;
+         e.lento_hasta = T0 + 6h;
+     },
+     {"token reposo", "redibujar"}},
+    {"a second rate limit starts the 6 h again",
+     [](Estado& e) {
+         e = esperando(0);
+         e.cargando = true;
+         e.ultimo_paso = T0;
+         e.lento_hasta = T0 + 1h;
+     },
+     [](Ciclo& c) {
+         c._on_datos(RegistroError{Fallo::limite, "", 429}, {9, 0, 0});
+     },
+     [](Estado& e) {
+         e.cargando = false;
+         e.error = std::string(textos::RATE_LIMIT);
+         e.segundos_para_refrescar = 120;
+         e.fallos = 1;
+         e.lento_hasta = T0 + 6h;
+     },
+     {"token reposo", "redibujar"}},
+    {"a success within the 6 h waits 300 s",
+     [](Estado& e) {
+         e = esperando(0);
+         e.cargando = true;
+         e.ultimo_paso = T0;
+         e.lento_hasta = T0 + 1s;
+         e.error = std::string(textos::RATE_LIMIT);
+         e.fallos = 1;
+     },
+     [](Ciclo& c) {
+         c._on_datos(documento(2), {9, 0, 0});
+     },
+     [](Estado& e) {
+         e.cargando = false;
+         e.error.reset();
+         e.fallos = 0;
+         e.ultima_actualizacion = "09:00:00";
+         e.segundos_para_refrescar = 300;
+     },
+     {"token reposo", "redibujar"}},
+    {"a success 6 h after the last rate limit waits 60 s again",
+     [](Estado& e) {
+         e = esperando(0);
+         e.cargando = true;
+         e.ultimo_paso = T0;
+         e.lento_hasta = T0;
+     },
+     [](Ciclo& c) {
+         c._on_datos(documento(2), {9, 0, 0});
+     },
+     [](Estado& e) {
+         e.cargando = false;
+         e.ultima_actualizacion = "09:00:00";
+         e.segundos_para_refrescar = 60;
+         e.lento_hasta.reset();
+     },
+     {"token reposo", "redibujar"}},
+    {"a 429 taken for an expired token renews and does not slow",
+     [](Estado& e) {
+         e = esperando(0);
+         e.cargando = true;
+         e.ultimo_paso = T0;
+     },
+     [](Ciclo& c) {
+         c._on_datos(RegistroError{Fallo::token_vencido, "", 429}, {9, 0, 0});
+     },
+     [](Estado& e) {
+         e.cargando = false;
+         e.error = VENCIDO;
+         e.nota_renovando = true;
+         e.fallos = 1;
+         e.segundos_para_refrescar = 120;
+         e.error_token = true;
+         e.auto_intentos = 1;
+         e.renovando = true;
+     },
+     {"token vencido", "token renovando", "redibujar", "renovar"}},
+    {"other failures within the 6 h keep their back-off",
+     [](Estado& e) {
+         e = esperando(0);
+         e.cargando = true;
+         e.ultimo_paso = T0;
+         e.lento_hasta = T0 + 1h;
+     },
+     [](Ciclo& c) {
+         c._on_datos(RegistroError{Fallo::http, "", 500}, {9, 0, 0});
+     },
+     [](Estado& e) {
+         e.cargando = false;
+         e.error = "HTTP 500";
+         e.segundos_para_refrescar = 120;
+         e.fallos = 1;
+     },
+     {"token reposo", "redibujar"}},
+    {"a wake within the 6 h asks at once",
+     [](Estado& e) {
+         e = esperando(200);
+         e.ultimo_paso = T0 - 3h;
+         e.lento_hasta = T0 + 2h;
+     },
+     paso,
+     [](Estado& e) {
+         e.segundos_para_refrescar = 0;
+         e.cargando = true;
+         e.ultimo_paso = T0;
+         e.despertar = T0;
+     },
+     {"consultar", "redibujar", "tick 1000"}},
 
     // Queries started by hand.
     {"a second query waits for the one in flight",
@@ -267,6 +430,14 @@ const Caso CASOS[] = {
      {}},
     {"by hand at 37: at once, the count goes on",
      [](Estado& e) { e = esperando(37); },
+     [](Ciclo& c) { c.refrescar(); },
+     [](Estado& e) { e.cargando = true; },
+     {"consultar"}},
+    {"by hand within the 6 h after a rate limit: at once",
+     [](Estado& e) {
+         e = esperando(250);
+         e.lento_hasta = T0 + 1h;
+     },
      [](Ciclo& c) { c.refrescar(); },
      [](Estado& e) { e.cargando = true; },
      {"consultar"}},
@@ -686,13 +857,41 @@ TEST_F(Secuencia, TrasUnLimiteConReintentoLaCuentaMuestraLaEsperaYSeConsultaAlFi
     c.arrancar(t);
     responder(RegistroError{Fallo::limite, "", 429, 150});
     EXPECT_EQ(e.segundos_para_refrescar, 150);
-    EXPECT_EQ(e.error, textos::RATE_LIMIT);
+    EXPECT_EQ(e.error, "Rate limit (429). Espera 3 min.");
     r.sacar();
     for (int i = 0; i < 149; ++i)
         paso();
     EXPECT_FALSE(e.cargando);
     paso();
     EXPECT_TRUE(e.cargando);
+}
+
+TEST_F(Secuencia, TrasUnLimiteSeConsultaCadaCincoMinutosDuranteSeisHoras) {
+    auto pasos_hasta_consulta = [&] {
+        int n = 0;
+        while (!e.cargando && n < 4000) {
+            paso();
+            ++n;
+        }
+        return n;
+    };
+    c.arrancar(t);
+    responder(documento(2));
+    EXPECT_EQ(pasos_hasta_consulta(), 60);
+    const Reloj::time_point limite = t;
+    responder(RegistroError{Fallo::limite, "", 429, 1800});
+    EXPECT_EQ(e.error, "Rate limit (429). Espera 30 min.");
+    EXPECT_EQ(pasos_hasta_consulta(), 1800);
+    std::vector<int> intervalos;
+    while (t < limite + 6h + 10min) {
+        responder(documento(2));
+        intervalos.push_back(pasos_hasta_consulta());
+    }
+    // 1800 s, then 300 s at a time until 6 h after the rate limit, and 60 s from then on.
+    const auto lentos = std::count(intervalos.begin(), intervalos.end(), 300);
+    EXPECT_EQ(lentos, (6 * 3600 - 1800) / 300);
+    EXPECT_TRUE(
+        std::all_of(intervalos.begin() + lentos, intervalos.end(), [](int n) { return n == 60; }));
 }
 
 } // namespace

@@ -244,7 +244,13 @@ TEST(Vista, NextQueryWrittenAndSpoken) {
         {37, {"↻ 37s", "Próxima consulta en 37 segundos"}},
         {1, {"↻ 1s", "Próxima consulta en 1 segundo"}},
         {0, {"↻ 0s", "Próxima consulta en 0 segundos"}},
-        {3600, {"↻ 3600s", "Próxima consulta en 3600 segundos"}}};
+        {300, {"↻ 300s", "Próxima consulta en 300 segundos"}},
+        // Longer waits in minutes, rounded up.
+        {301, {"↻ 6min", "Próxima consulta en 6 minutos"}},
+        {1800, {"↻ 30min", "Próxima consulta en 30 minutos"}},
+        {1741, {"↻ 30min", "Próxima consulta en 30 minutos"}},
+        {1740, {"↻ 29min", "Próxima consulta en 29 minutos"}},
+        {3600, {"↻ 60min", "Próxima consulta en 60 minutos"}}};
     for (const auto& [segundos, textos] : casos) {
         const Vista v = vista(Estado{.segundos_para_refrescar = segundos}, {}, AHORA);
         EXPECT_EQ(v.proxima, textos.first);

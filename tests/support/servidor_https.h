@@ -110,6 +110,9 @@ struct OpcionesServidor {
     std::vector<std::string> cabeceras;   // more header lines for the answer
     int mantener = 0; // requests served on one connection before it is closed unannounced;
                       // 0: every answer closes its connection
+    // Answers in turn, the last repeating: [{"status": 429, "headers": ["Retry-After: 60"]}];
+    // what one leaves out comes from the members above.
+    nlohmann::json respuestas = nlohmann::json::array();
 };
 
 class ServidorHttps {
@@ -120,15 +123,22 @@ public:
         int tubo[2];
         if (pipe2(tubo, O_CLOEXEC) != 0)
             throw std::runtime_error("pipe");
-        std::vector<std::string> args{"python3", "-I", "-S", SCRIPT_SERVIDOR, "--cert",
-                                      certs.ruta(o.certificado + ".pem"), "--key",
-                                      certs.ruta(o.certificado + ".key"), "--mode", o.modo,
-                                      "--status", std::to_string(o.estado), "--body-file",
-                                      ruta("cuerpo"), "--delay", std::to_string(o.demora),
-                                      "--keep-alive", std::to_string(o.mantener), "--log",
-                                      ruta("peticiones")};
+        std::vector<std::string> args{"python3",      "-I",
+                                      "-S",           SCRIPT_SERVIDOR,
+                                      "--cert",       certs.ruta(o.certificado + ".pem"),
+                                      "--key",        certs.ruta(o.certificado + ".key"),
+                                      "--mode",       o.modo,
+                                      "--status",     std::to_string(o.estado),
+                                      "--body-file",  ruta("cuerpo"),
+                                      "--delay",      std::to_string(o.demora),
+                                      "--keep-alive", std::to_string(o.mantener),
+                                      "--log",        ruta("peticiones")};
         for (const std::string& c : o.cabeceras)
             args.insert(args.end(), {"--header", c});
+        if (!o.respuestas.empty()) {
+            carpeta_.escribir("respuestas", o.respuestas.dump());
+            args.insert(args.end(), {"--answers", ruta("respuestas")});
+        }
         pid_ = lanzar(args, tubo[1]);
         close(tubo[1]);
         puerto_ = leer_puerto(tubo[0]);

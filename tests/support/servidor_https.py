@@ -15,7 +15,7 @@ of standard output as soon as the server listens:
 
     servidor_https.py --cert DIR/servidor.pem --key DIR/servidor.key \
         [--mode MODE] [--status 200] [--body TEXT | --body-file FILE] [--delay SECONDS] \
-        [--keep-alive N] [--log FILE] [--port 0] [--header "Name: value" ...]
+        [--keep-alive N] [--log FILE] [--port 0] [--header "Name: value" ...] [--answers FILE]
 
     MODE is one of
       normal               answer each request with --status and the body after --delay
@@ -33,6 +33,10 @@ of standard output as soon as the server listens:
                     connection and serve up to N requests on it, then close it unannounced as an
                     idle server would; 0 (the default) answers "Connection: close" and closes
                     after one
+
+    --answers FILE  a JSON list of answers, each {"status": 429, "body": "...",
+                    "headers": ["Retry-After: 1800"]} (a member left out is taken from the
+                    options above); the server's n-th answer is the n-th, the last repeating
 
     --log FILE gets one JSON object per request received, written before any answer:
       {"method": "GET", "path": "/api/oauth/usage", "headers": [["Host", "..."], ...],
@@ -157,27 +161,29 @@ class Manejador(socketserver.BaseRequestHandler):
             esperar_cierre(conexion)
         elif modo == "normal":
             time.sleep(o.delay)
-            return self.responder(conexion, len(o.cuerpo))
+            return self.responder(conexion)
         elif modo == "cut-body":
-            self.responder(conexion, len(o.cuerpo) + 10)
+            self.responder(conexion, sobra=10)
         elif modo == "drip":
-            self.responder(conexion, len(o.cuerpo), goteo=o.delay)
+            self.responder(conexion, goteo=o.delay)
         return False
 
-    def responder(self, conexion, largo, goteo=0):
+    def responder(self, conexion, sobra=0, goteo=0):
         o = self.server.opciones
+        estado, cabeceras, cuerpo = self.server.respuesta()
         try:
-            razon = HTTPStatus(o.status).phrase
+            razon = HTTPStatus(estado).phrase
         except ValueError:
             razon = "Status"
         seguir = o.keep_alive > 0 and o.mode in ("normal", "stall-after-first", "answer-once")
         conexion_http = "keep-alive" if seguir else "close"
-        cabecera = f"HTTP/1.1 {o.status:03d} {razon}\r\nConnection: {conexion_http}\r\n"
-        cabecera += "".join(h + "\r\n" for h in o.header)
-        sin_cuerpo = o.status in (204, 304) or o.status < 200
+        cabecera = f"HTTP/1.1 {estado:03d} {razon}\r\nConnection: {conexion_http}\r\n"
+        cabecera += "".join(h + "\r\n" for h in cabeceras)
+        sin_cuerpo = estado in (204, 304) or estado < 200
         if not sin_cuerpo:
-            cabecera += f"Content-Type: application/json\r\nContent-Length: {largo}\r\n"
-        cuerpo = b"" if sin_cuerpo else o.cuerpo
+            cabecera += ("Content-Type: application/json\r\n"
+                         f"Content-Length: {len(cuerpo) + sobra}\r\n")
+        cuerpo = b"" if sin_cuerpo else cuerpo
         try:
             if goteo:
                 conexion.sendall(cabecera.encode() + b"\r\n")
@@ -203,6 +209,7 @@ class Servidor(socketserver.ThreadingTCPServer):
         self.candado = threading.Lock()
         self.conexiones = 0
         self.peticiones = 0
+        self.respondidas = 0
 
     def contar_conexion(self):
         with self.candado:
@@ -213,6 +220,18 @@ class Servidor(socketserver.ThreadingTCPServer):
         with self.candado:
             self.peticiones += 1
             return self.peticiones == 1
+
+    def respuesta(self):
+        """The status, header lines and body of the next answer."""
+        o = self.opciones
+        with self.candado:
+            n = self.respondidas
+            self.respondidas += 1
+        if not o.respuestas:
+            return o.status, o.header, o.cuerpo
+        r = o.respuestas[min(n, len(o.respuestas) - 1)]
+        cuerpo = r["body"].encode("utf-8") if "body" in r else o.cuerpo
+        return r.get("status", o.status), r.get("headers", o.header), cuerpo
 
     def anotar(self, peticion):
         if not self.opciones.log:
@@ -238,6 +257,7 @@ def main():
     p.add_argument("--keep-alive", type=int, default=0)
     p.add_argument("--log")
     p.add_argument("--port", type=int, default=0)
+    p.add_argument("--answers")
     o = p.parse_args()
     if o.make_certs:
         hacer_certificados(o.make_certs)
@@ -249,6 +269,10 @@ def main():
             o.cuerpo = f.read()
     else:
         o.cuerpo = o.body.encode("utf-8")
+    o.respuestas = []
+    if o.answers:
+        with open(o.answers, encoding="utf-8") as f:
+            o.respuestas = json.load(f)
     servidor = Servidor(o)
     print(servidor.server_address[1], flush=True)
     servidor.serve_forever()

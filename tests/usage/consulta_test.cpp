@@ -26,6 +26,8 @@ TEST(UsageUrl, HostBesideThePath) {
 #include "support/servidor_https.h"
 #include "usage/texto.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <sys/resource.h>
 
 namespace tessaro {
@@ -191,6 +193,29 @@ TEST_F(ConsultarUso, SendsExactlyTheFourHeaders) {
         ASSERT_EQ(cabeceras.count(nombre), 1u) << nombre;
         EXPECT_EQ(cabeceras.find(nombre)->second, valor) << nombre;
     }
+}
+
+// A folder of certificates named by their hashes is a store, as the system's own is: the
+// server's chain is checked against what the folder holds, and nothing else.
+TEST_F(ConsultarUso, AFolderOfCertificatesIsTheStore) {
+    prueba::ServidorHttps servidor({.cuerpo = "{}"});
+    for (const bool con_ca : {true, false}) {
+        prueba::CarpetaTemporal cas;
+        if (con_ca) {
+            std::filesystem::copy_file(prueba::ServidorHttps::ca(), cas.ruta() / "ca.pem");
+            const std::string orden = "openssl rehash '" + cas.ruta().string() + "'";
+            ASSERT_EQ(std::system(orden.c_str()), 0);
+        }
+        Conexion propia; // a kept connection would skip the check
+        const Resultado r =
+            consultar_uso(propia, {servidor.url(), cas.ruta().string(), cred_path(), 5s, 60s});
+        if (con_ca) {
+            EXPECT_TRUE(std::holds_alternative<json>(r));
+        } else {
+            EXPECT_EQ(mensaje(error_de(r)), textos::SIN_CONEXION);
+        }
+    }
+    EXPECT_EQ(servidor.peticiones().size(), 1u);
 }
 
 // The service answers an expired token with 429; the expiry stored beside it tells.

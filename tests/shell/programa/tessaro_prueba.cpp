@@ -4,7 +4,8 @@
 // With --mandos, for a display that no test can type into: it prints "mostrada PLATFORM" once
 // the card's first frame is painted, and takes orders from its standard input, one a line,
 // each delivered to the card as the user's gesture: "escape" (the key), "cerrar" (a press on
-// the close glyph), "fijar" (on the pin button), "arrastrar" (on the card's body).
+// the close glyph), "fijar" (on the pin button), "arrastrar" (on the card's body); and "leer",
+// which prints the texts drawn on the card as one line: "textos | TESSARO | EN VIVO | ...".
 
 #include "render/lienzo.h"
 #include "shell/arranque.h"
@@ -53,6 +54,13 @@ void obedecer(const std::string& orden) {
         pulsar(t->btn_pin);
     } else if (orden == "arrastrar") {
         pulsar(t->canvas);
+    } else if (orden == "leer") {
+        std::string linea = "textos";
+        for (const tessaro::Item& item : t->canvas->escena().items())
+            if (const auto* texto = std::get_if<tessaro::Texto>(&item))
+                linea += " | " + texto->texto;
+        std::printf("%s\n", linea.c_str());
+        std::fflush(stdout);
     }
 }
 
