@@ -1,11 +1,12 @@
-// The bar entries of any JSON value, as if it were the usage document, and the rows the card
-// makes of them.
+// The bar entries and the extra usage of any JSON value, as if it were the usage document,
+// and the rows the card makes of them.
 
 #include "usage/barras.h"
 
 #include "comprobar.h"
 #include "render/metricas.h"
 #include "render/vista.h"
+#include "usage/extra.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,6 +60,27 @@ bool etiqueta_de_modelo(std::string_view e) {
     });
 }
 
+// Extra usage comes only from a shape that is on, within range, and takes a row only where
+// the limits leave one.
+void comprobar_extra(const json& doc, const Vista& vista, std::size_t n_barras) {
+    const auto extra = extraer_extra(doc);
+    if (extra) {
+        EXIGIR(ventana(ventana(doc, "spend"), "enabled") == true ||
+               ventana(ventana(doc, "extra_usage"), "is_enabled") == true);
+        EXIGIR(extra->usado >= 0 && extra->usado <= TOPE_IMPORTE);
+        EXIGIR(!extra->tope || (*extra->tope >= 0 && *extra->tope <= TOPE_IMPORTE));
+        EXIGIR(extra->decimales >= 0 && extra->decimales <= MAX_DECIMALES);
+        EXIGIR(extra->moneda.size() == 3);
+    }
+    if (vista.barras.size() == n_barras) {
+        EXIGIR(!extra || n_barras == MAX_BARRAS);
+        return;
+    }
+    const BarraVista& fila = vista.barras.back();
+    EXIGIR(extra && fila.extra && !fila.ritmo);
+    EXIGIR(fila.reinicio.find(" " + extra->moneda) != std::string::npos);
+}
+
 void comprobar(const json& doc) {
     const std::vector<Barra> barras = extraer_barras(doc);
     EXIGIR(barras.size() >= 2 && barras.size() <= MAX_BARRAS);
@@ -89,13 +111,17 @@ void comprobar(const json& doc) {
             EXIGIR(origen.is_object() && origen.value("resets_at", json()).is_string());
     }
     const Vista vista = tessaro::vista(Estado{.usage = doc}, {}, AHORA);
-    EXIGIR(vista.barras.size() == barras.size());
+    EXIGIR(vista.barras.size() == contar_filas(doc));
+    comprobar_extra(doc, vista, barras.size());
     for (const BarraVista& b : vista.barras) {
+        EXIGIR(!b.ritmo || (*b.ritmo >= 0 && *b.ritmo <= 1));
+        EXIGIR(b.color == ROJO || b.color == AMBAR || b.color == NARANJA);
+        EXIGIR(b.relleno >= 0 && b.relleno <= 1);
+        if (b.extra)
+            continue;
         const std::string_view cuenta = b.reinicio;
         EXIGIR(cuenta.empty() || (cuenta.starts_with(textos::PROXIMA) &&
                                   fuzz::minutos(cuenta.substr(textos::PROXIMA.size()))));
-        EXIGIR(b.color == ROJO || b.color == AMBAR || b.color == NARANJA);
-        EXIGIR(b.relleno >= 0 && b.relleno <= 1);
     }
     for (std::size_t i = 2; i < barras.size(); ++i)
         if (barras[i].limite == Limite::semanal_modelo)

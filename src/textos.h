@@ -46,6 +46,13 @@ inline constexpr std::string_view HORAS = "h ";
 inline constexpr std::string_view MINUTOS = "min";
 inline constexpr std::string_view SEGUNDOS = "s";
 
+// Paid usage past the limits: "106,31 USD de 200,00 USD", "106,31 USD, sin tope mensual".
+inline constexpr std::string_view USO_EXTRA = "USO EXTRA";
+inline constexpr std::string_view DE = " de ";
+inline constexpr std::string_view SIN_TOPE = ", sin tope mensual";
+inline constexpr char COMA_DECIMAL = ',';
+inline constexpr char PUNTO_MILES = '.';
+
 // The controls.
 inline constexpr std::string_view CERRAR = "\u2715";
 inline constexpr std::string_view REFRESCAR = "\u21BB";
@@ -83,6 +90,26 @@ inline constexpr std::string_view TOKEN = "Renovar token";
 inline constexpr std::string_view TOKEN_RENOVANDO = "Renovando token";
 inline constexpr std::string_view ENCIMA = "Mantener encima";
 inline constexpr std::string_view POR_CIENTO = " por ciento";
+inline constexpr std::string_view DIA = " día";
+inline constexpr std::string_view DIAS = " días";
+inline constexpr std::string_view USO_EXTRA = "Uso extra";
+// The figures shown come from an old answer: "datos de hace 12 minutos".
+inline constexpr std::string_view DATOS_DE_HACE = ", datos de hace ";
+// A reset's local day and time, also in the row's tooltip: "hoy a las 18:42",
+// "el viernes 19 a las 14:00".
+inline constexpr std::string_view SE_REINICIA = "Se reinicia ";
+inline constexpr std::string_view HOY = "hoy";
+inline constexpr std::string_view MANANA = "mañana";
+inline constexpr std::string_view EL = "el ";
+inline constexpr std::string_view A_LAS = " a las ";
+inline constexpr std::string_view DIAS_SEMANA[] = {"domingo", "lunes",   "martes", "miércoles",
+                                                   "jueves",  "viernes", "sábado"};
+// How the figure stands against the share of the window that has passed.
+inline constexpr std::string_view PUNTO = " punto";
+inline constexpr std::string_view PUNTOS = " puntos";
+inline constexpr std::string_view POR_ENCIMA = " por encima del ritmo";
+inline constexpr std::string_view POR_DEBAJO = " por debajo del ritmo";
+inline constexpr std::string_view AL_RITMO = "al ritmo";
 // An announcement: "Sesión de 5 horas al 91%".
 inline constexpr std::string_view AL = " al ";
 } // namespace hablado

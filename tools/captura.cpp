@@ -24,12 +24,16 @@ std::string dentro_de(int segundos) {
 
 nlohmann::json documento() {
     const int margen = 30;
-    return {
-        {"five_hour",
-         {{"utilization", 42.7}, {"resets_at", dentro_de(3 * 3600 + 24 * 60 + margen)}}},
-        {"seven_day", {{"utilization", 78.3}, {"resets_at", dentro_de(69 * 3600 + margen)}}},
-        {"seven_day_sonnet", {{"utilization", 12}, {"resets_at", dentro_de(69 * 3600 + margen)}}},
-        {"seven_day_opus", {{"utilization", 91.4}, {"resets_at", dentro_de(41 * 60 + margen)}}}};
+    return {{"five_hour",
+             {{"utilization", 42.7}, {"resets_at", dentro_de(3 * 3600 + 24 * 60 + margen)}}},
+            {"seven_day", {{"utilization", 78.3}, {"resets_at", dentro_de(69 * 3600 + margen)}}},
+            {"seven_day_opus", {{"utilization", 91.4}, {"resets_at", dentro_de(41 * 60 + margen)}}},
+            {"extra_usage",
+             {{"is_enabled", true},
+              {"monthly_limit", 20000},
+              {"used_credits", 10631},
+              {"currency", "USD"},
+              {"decimal_places", 2}}}};
 }
 
 bool esperar(const WidgetUso& card) {

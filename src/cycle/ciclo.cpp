@@ -1,6 +1,6 @@
 #include "cycle/ciclo.h"
 
-#include "usage/barras.h"
+#include "usage/extra.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -106,8 +106,9 @@ void Ciclo::_aplicar_exito(nlohmann::json usage, Hora ahora) {
     estado_.auto_intentos = 0;
     estado_.no_antes_de.reset();
     estado_.ultima_actualizacion = hh_mm_ss(ahora);
+    estado_.datos_de = ahora.reloj;
     if (!estado_._alto_fijado) {
-        hacer_.ajustar_alto(static_cast<int>(extraer_barras(*estado_.usage).size()));
+        hacer_.ajustar_alto(static_cast<int>(contar_filas(*estado_.usage)));
         estado_._alto_fijado = true;
     }
     estado_.segundos_para_refrescar = _intervalo();

@@ -36,6 +36,7 @@ int espera_tras(const RegistroError& fallo, std::uint64_t fallos);
 // Local wall-clock time of day.
 struct Hora {
     int h = 0, m = 0, s = 0;
+    std::optional<Reloj::time_point> reloj; // the same moment on the wall clock
 };
 
 // What the card does on the cycle's behalf.

@@ -19,6 +19,7 @@ struct Estado {
     bool cargando = false;
     int segundos_para_refrescar = 0;
     std::string ultima_actualizacion{textos::HORA_VACIA};
+    std::optional<Reloj::time_point> datos_de; // the last success, on the wall clock
     bool _alto_fijado = false;
     std::uint64_t fallos = 0;
     bool renovando = false;

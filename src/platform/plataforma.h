@@ -62,4 +62,7 @@ std::string carpeta_programa();
 // keeps it (glibc keeps what each short-lived thread freed in an arena of its own).
 void devolver_memoria();
 
+// How far the local wall clock is ahead of UTC at `momento`; zero where the system cannot say.
+std::chrono::seconds desfase_local(std::chrono::system_clock::time_point momento);
+
 } // namespace tessaro::plataforma

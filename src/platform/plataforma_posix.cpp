@@ -17,6 +17,7 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -239,6 +240,13 @@ void devolver_memoria() {
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif
+}
+
+std::chrono::seconds desfase_local(std::chrono::system_clock::time_point momento) {
+    const std::time_t t = std::chrono::system_clock::to_time_t(momento);
+    std::tm local{};
+    return localtime_r(&t, &local) ? std::chrono::seconds(local.tm_gmtoff)
+                                   : std::chrono::seconds(0);
 }
 
 } // namespace tessaro::plataforma

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <cwctype>
 #include <vector>
 
@@ -275,6 +276,16 @@ std::string carpeta_programa() {
 
 void devolver_memoria() {
     HeapCompact(GetProcessHeap(), 0);
+}
+
+std::chrono::seconds desfase_local(std::chrono::system_clock::time_point momento) {
+    const std::time_t t = std::chrono::system_clock::to_time_t(momento);
+    std::tm local{};
+    if (localtime_s(&local, &t) != 0)
+        return std::chrono::seconds(0);
+    // The local fields read as if they were UTC, less the moment itself.
+    const std::time_t como_utc = _mkgmtime(&local);
+    return como_utc == -1 ? std::chrono::seconds(0) : std::chrono::seconds(como_utc - t);
 }
 
 } // namespace tessaro::plataforma

@@ -14,7 +14,8 @@ void niveles(std::string& anuncio, const Vista& antes, const Vista& ahora) {
     for (const BarraVista& b : ahora.barras) {
         const auto era = std::find_if(antes.barras.begin(), antes.barras.end(),
                                       [&](const BarraVista& a) { return a.nombre == b.nombre; });
-        if (era == antes.barras.end() || era->color == b.color)
+        // The level, not the colour drawn, which old figures mute.
+        if (b.extra || era == antes.barras.end() || color_pct(era->pct) == color_pct(b.pct))
             continue;
         anuncio += anuncio.empty() ? "" : ". ";
         anuncio += b.nombre + std::string(textos::hablado::AL) + b.pct_texto;
@@ -52,7 +53,7 @@ Cambios cambios(const Vista& antes, const Vista& ahora) {
             c.nombres.push_back(i);
         if (a.valor != b.valor)
             c.valores.push_back(i);
-        if (a.reinicio_hablado != b.reinicio_hablado)
+        if (a.descripcion != b.descripcion)
             c.descripciones.push_back(i);
     }
     if (antes.fallo != ahora.fallo)

@@ -4,6 +4,8 @@
 // top-left corner, those of the footer from its bottom edge, and those of the controls from the
 // window's top-right corner; sizes of type are in points.
 
+#include "theme.h"
+
 #include <cstddef>
 
 namespace tessaro::metricas {
@@ -28,8 +30,19 @@ inline constexpr int PASO_FILA = 56;
 inline constexpr double BARRA_DY = 11, BARRA_ALTO = 9, CUENTA_DY = 30;
 // A row's focus mark, around its label, bar and countdown, clear of the next row.
 inline constexpr int FOCO_X = 10, FOCO_ARRIBA = 12, FOCO_ALTO = 52;
+// The pace mark stands this far above and below the bar, this wide.
+inline constexpr double MARCA_SOBRESALE = 2, MARCA_ANCHO = 2;
 // The most characters a label holds left of the percentage; the view has no font to measure.
 inline constexpr std::size_t LARGO_ETIQUETA = 28;
+
+// Where row `i` lies, label to countdown: what the pointer hovers and a screen reader shows.
+struct Caja {
+    double x, y, ancho, alto;
+};
+constexpr Caja caja_fila(std::size_t i) {
+    const double y = PRIMERA_FILA + PASO_FILA * static_cast<double>(i) - PASO_FILA / 4.0;
+    return {MARGEN, y, ANCHO - 2 * MARGEN, PASO_FILA - 4.0};
+}
 
 // Footer, from the bottom edge.
 inline constexpr double PIE_LINEA = 42, PIE_TEXTO = 29, CREDITO = 12;

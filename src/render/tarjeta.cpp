@@ -2,6 +2,8 @@
 
 #include "render/formas.h"
 
+#include <cmath>
+
 namespace tessaro {
 
 namespace {
@@ -34,10 +36,21 @@ void mensaje(Escena& c, int W, const std::string& s, const Fuentes& f) {
         {W / 2.0, MENSAJE_Y}, Ancla::centro, s, GRIS, ui(f, PT_MENSAJE), W - 2 * MENSAJE_MARGEN});
 }
 
+// A 2-pixel upright line over the bar, on whole pixels: the rectangle's own 1-pixel outline
+// adds half a pixel on each side.
+void marca(Escena& c, double x, double y) {
+    const double izquierda = std::floor(x);
+    _rect_redondeado(c, izquierda, y + BARRA_DY - MARCA_SOBRESALE, izquierda + MARCA_ANCHO - 1,
+                     y + BARRA_DY + BARRA_ALTO + MARCA_SOBRESALE, 0, BLANCO);
+}
+
 void fila(Escena& c, int W, double y, const BarraVista& b, const Fuentes& f) {
     texto(c, {MARGEN, y}, Ancla::izquierda, b.etiqueta, BLANCO, ui(f, PT_ETIQUETA, true));
-    texto(c, {W - MARGEN, y}, Ancla::derecha, b.pct_texto, b.color, {f.f_mono, PT_PCT, true});
+    if (!b.pct_texto.empty())
+        texto(c, {W - MARGEN, y}, Ancla::derecha, b.pct_texto, b.color, {f.f_mono, PT_PCT, true});
     _barra(c, MARGEN, y + BARRA_DY, W - 2 * MARGEN, BARRA_ALTO, b.pct, b.color);
+    if (b.ritmo)
+        marca(c, MARGEN + *b.ritmo * (W - 2 * MARGEN), y);
     if (!b.reinicio.empty())
         texto(c, {W - MARGEN, y + CUENTA_DY}, Ancla::derecha, b.reinicio, GRIS, ui(f, PT_CUENTA));
 }

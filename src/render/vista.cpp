@@ -79,20 +79,6 @@ Nombres nombres(const Barra& b) {
     return {etiqueta_modelo(b.modelo), str(hablado::SEMANAL_MODELO) + b.modelo};
 }
 
-BarraVista barra(const Barra& b, Reloj::time_point ahora) {
-    Nombres n = nombres(b);
-    const std::string cuenta = fmt_reset(b.reinicio, ahora);
-    return {std::move(n.etiqueta),
-            std::move(n.hablado),
-            b.pct,
-            std::nearbyint(b.pct) + 0.0,
-            texto_pct(b.pct),
-            std::clamp(b.pct, 0.0, 100.0) / 100,
-            color_pct(b.pct),
-            cuenta.empty() ? "" : str(textos::PROXIMA) + cuenta,
-            fmt_reset_hablado(b.reinicio, ahora)};
-}
-
 // "3 horas", "1 minuto": a count with its word, singular for one.
 std::string cantidad(std::int64_t n, std::string_view uno, std::string_view varios) {
     return std::to_string(n) + str(n == 1 ? uno : varios);
@@ -110,17 +96,110 @@ std::int64_t segundos_hasta(Reloj::time_point reinicio, Reloj::time_point ahora)
     return enteros;
 }
 
-// Time left until a reset, in whole hours and minutes; `ya` once it has come.
-struct Falta {
-    bool ya;
-    std::int64_t h, min;
-};
+// Whole seconds spoken as people say them: days and hours, hours and minutes, or minutes.
+std::string duracion_hablada(std::int64_t s) {
+    const std::int64_t d = s / 86400, h = s % 86400 / 3600, m = s % 3600 / 60;
+    const auto y = [](std::int64_t n, std::string_view uno, std::string_view varios) {
+        return n > 0 ? str(hablado::Y) + cantidad(n, uno, varios) : std::string();
+    };
+    if (d > 0)
+        return cantidad(d, hablado::DIA, hablado::DIAS) + y(h, hablado::HORA, hablado::HORAS);
+    if (h > 0)
+        return cantidad(h, hablado::HORA, hablado::HORAS) + y(m, hablado::MINUTO, hablado::MINUTOS);
+    if (m > 0)
+        return cantidad(m, hablado::MINUTO, hablado::MINUTOS);
+    return str(hablado::MENOS_DE_UN_MINUTO);
+}
 
-std::optional<Falta> falta(std::optional<Reloj::time_point> reinicio, Reloj::time_point ahora) {
-    if (!reinicio)
+std::chrono::local_seconds local(Reloj::time_point t, Desfase desfase) {
+    return local_seconds(floor<seconds>(t).time_since_epoch() + desfase(t));
+}
+
+// The share of the window that has passed, while its reset lies within one window's length.
+std::optional<double> ritmo(const Barra& b, Reloj::time_point ahora) {
+    if (!b.reinicio)
         return std::nullopt;
-    const std::int64_t s = segundos_hasta(*reinicio, ahora);
-    return Falta{s <= 0, s / 3600, s % 3600 / 60};
+    const std::int64_t queda = segundos_hasta(*b.reinicio, ahora);
+    const std::int64_t largo = seconds(largo_ventana(b.limite)).count();
+    if (queda <= 0 || queda > largo)
+        return std::nullopt;
+    return 1 - static_cast<double>(queda) / static_cast<double>(largo);
+}
+
+// "12 puntos por encima del ritmo"; within two points, "al ritmo".
+std::string frente_al_ritmo(double pct, double ritmo) {
+    // Far past any real figure the count is only held in range.
+    const double d = std::clamp(pct - 100 * ritmo, -1000.0, 1000.0);
+    if (std::abs(d) <= 2)
+        return str(hablado::AL_RITMO);
+    return cantidad(std::llround(std::abs(d)), hablado::PUNTO, hablado::PUNTOS) +
+           str(d > 0 ? hablado::POR_ENCIMA : hablado::POR_DEBAJO);
+}
+
+// The figure of a row: shown whole, the fill, the level colour.
+void figura(BarraVista& b, double pct) {
+    b.pct = pct;
+    b.valor = std::nearbyint(pct) + 0.0;
+    b.pct_texto = texto_pct(pct);
+    b.relleno = std::clamp(pct, 0.0, 100.0) / 100;
+    b.color = color_pct(pct);
+}
+
+// The spoken description and the tooltip: when the limit resets and how it stands.
+void cuando_y_ritmo(BarraVista& v, const Barra& b, Reloj::time_point ahora, Desfase desfase) {
+    if (!b.reinicio)
+        return;
+    v.descripcion = fmt_reset_hablado(b.reinicio, ahora);
+    // Once the moment has come the countdown says it all.
+    if (segundos_hasta(*b.reinicio, ahora) <= 0)
+        return;
+    const std::string cuando = fmt_cuando(local(*b.reinicio, desfase), local(ahora, desfase));
+    v.descripcion += ", " + cuando;
+    v.detalle = str(hablado::SE_REINICIA) + cuando;
+    if (v.ritmo) {
+        const std::string frente = frente_al_ritmo(b.pct, *v.ritmo);
+        v.descripcion += "; " + frente;
+        v.detalle += "\n" + frente;
+    }
+}
+
+BarraVista barra(const Barra& b, Reloj::time_point ahora, Desfase desfase) {
+    Nombres n = nombres(b);
+    BarraVista v;
+    v.etiqueta = std::move(n.etiqueta);
+    v.nombre = std::move(n.hablado);
+    figura(v, b.pct);
+    const std::string cuenta = fmt_reset(b.reinicio, ahora);
+    v.reinicio = cuenta.empty() ? "" : str(textos::PROXIMA) + cuenta;
+    v.ritmo = ritmo(b, ahora);
+    cuando_y_ritmo(v, b, ahora, desfase);
+    return v;
+}
+
+// The extra usage: with a cap its share of it, without one the amount alone and no fill.
+BarraVista fila_extra(const UsoExtra& u) {
+    BarraVista v;
+    v.etiqueta = str(textos::USO_EXTRA);
+    v.nombre = str(hablado::USO_EXTRA);
+    v.extra = true;
+    const std::string usado = fmt_importe(u.usado, u.decimales, u.moneda);
+    if (u.tope) {
+        const double tope = static_cast<double>(*u.tope), gastado = static_cast<double>(u.usado);
+        figura(v, tope > 0 ? 100 * gastado / tope : gastado > 0 ? 100 : 0);
+        v.reinicio = usado + str(textos::DE) + fmt_importe(*u.tope, u.decimales, u.moneda);
+    } else {
+        v.color = color_pct(0);
+        v.reinicio = usado + str(textos::SIN_TOPE);
+    }
+    v.descripcion = v.reinicio;
+    return v;
+}
+
+// Seconds since the figures on screen came, when a failure has followed them.
+std::optional<std::int64_t> edad(const Estado& e, Reloj::time_point ahora) {
+    if (!e.usage || !e.error || !e.datos_de)
+        return std::nullopt;
+    return segundos_hasta(ahora, *e.datos_de);
 }
 
 Boton glifo(std::string_view texto, std::string_view nombre, bool resaltado, Color color_hover) {
@@ -153,13 +232,17 @@ void pie(Vista& v, const Estado& e) {
 
 } // namespace
 
-Vista vista(const Estado& estado, const EstadoVentana& ventana, Reloj::time_point ahora) {
+Vista vista(const Estado& estado, const EstadoVentana& ventana, Reloj::time_point ahora,
+            Desfase desfase) {
     Vista v;
     v.titulo = str(textos::TITULO);
     v.estatus = estatus(estado);
     if (estado.usage) {
         for (const Barra& b : extraer_barras(*estado.usage))
-            v.barras.push_back(barra(b, ahora));
+            v.barras.push_back(barra(b, ahora, desfase));
+        const auto extra = extraer_extra(*estado.usage);
+        if (extra && v.barras.size() < MAX_BARRAS)
+            v.barras.push_back(fila_extra(*extra));
     } else {
         const std::string* a = aviso(estado);
         v.mensaje = a ? *a : str(textos::CONECTANDO);
@@ -172,6 +255,13 @@ Vista vista(const Estado& estado, const EstadoVentana& ventana, Reloj::time_poin
     v.cerrar = glifo(textos::CERRAR, hablado::CERRAR, ventana.resaltado == Control::cerrar, ROJO);
     v.rounded = ventana.rounded;
     v.fallo = estado.error && !estado.error->empty();
+    const auto s = edad(estado, ahora);
+    v.apagado = s && *s > seconds(VIEJOS).count();
+    if (v.apagado) {
+        v.estatus.hablado += str(hablado::DATOS_DE_HACE) + duracion_hablada(*s);
+        for (BarraVista& b : v.barras)
+            b.color = apagar(b.color);
+    }
     return v;
 }
 
@@ -210,31 +300,70 @@ std::string texto_pct(double pct) {
 }
 
 std::string fmt_reset(std::optional<Reloj::time_point> reinicio, Reloj::time_point ahora) {
-    const auto f = falta(reinicio, ahora);
-    if (!f)
+    if (!reinicio)
         return "";
-    if (f->ya)
+    const std::int64_t s = segundos_hasta(*reinicio, ahora);
+    if (s <= 0)
         return str(textos::REINICIA_YA);
-    const std::string minutos = std::to_string(f->min) + str(textos::MINUTOS);
-    return f->h > 0 ? std::to_string(f->h) + str(textos::HORAS) + minutos : minutos;
+    const std::int64_t h = s / 3600;
+    const std::string minutos = std::to_string(s % 3600 / 60) + str(textos::MINUTOS);
+    return h > 0 ? std::to_string(h) + str(textos::HORAS) + minutos : minutos;
 }
 
 std::string fmt_reset_hablado(std::optional<Reloj::time_point> reinicio, Reloj::time_point ahora) {
-    const auto f = falta(reinicio, ahora);
-    if (!f)
+    if (!reinicio)
         return "";
-    if (f->ya)
+    const std::int64_t s = segundos_hasta(*reinicio, ahora);
+    if (s <= 0)
         return str(hablado::REINICIA_YA);
-    std::string dicho = str(hablado::REINICIA_EN);
-    if (f->h == 0 && f->min == 0)
-        return dicho + str(hablado::MENOS_DE_UN_MINUTO);
-    if (f->h > 0)
-        dicho += cantidad(f->h, hablado::HORA, hablado::HORAS);
-    if (f->h > 0 && f->min > 0)
-        dicho += hablado::Y;
-    if (f->min > 0)
-        dicho += cantidad(f->min, hablado::MINUTO, hablado::MINUTOS);
-    return dicho;
+    return str(hablado::REINICIA_EN) + duracion_hablada(s);
+}
+
+std::string fmt_cuando(local_seconds momento, local_seconds ahora) {
+    const local_days dia = floor<days>(momento);
+    const auto diferencia = (dia - floor<days>(ahora)).count();
+    std::string cuando;
+    if (diferencia == 0) {
+        cuando = hablado::HOY;
+    } else if (diferencia == 1) {
+        cuando = hablado::MANANA;
+    } else {
+        const unsigned d = static_cast<unsigned>(year_month_day(dia).day());
+        cuando = str(hablado::EL) + str(hablado::DIAS_SEMANA[weekday(dia).c_encoding()]) + ' ' +
+                 std::to_string(d);
+    }
+    const hh_mm_ss hora(floor<minutes>(momento - dia));
+    char hhmm[16];
+    std::snprintf(hhmm, sizeof hhmm, "%02d:%02d", static_cast<int>(hora.hours().count()),
+                  static_cast<int>(hora.minutes().count()));
+    return cuando + str(hablado::A_LAS) + hhmm;
+}
+
+std::string fmt_importe(std::int64_t menor, int decimales, std::string_view moneda) {
+    std::int64_t escala = 1;
+    for (int i = 0; i < decimales; ++i)
+        escala *= 10;
+    const std::string entero = std::to_string(menor / escala);
+    std::string r;
+    // Four digits stay together; from five on, groups of three.
+    for (std::size_t i = 0; i < entero.size(); ++i) {
+        const std::size_t quedan = entero.size() - i;
+        if (i > 0 && entero.size() > 4 && quedan % 3 == 0)
+            r += textos::PUNTO_MILES;
+        r += entero[i];
+    }
+    if (decimales > 0) {
+        const std::string fraccion = std::to_string(menor % escala + escala).substr(1);
+        r += textos::COMA_DECIMAL + fraccion;
+    }
+    return r + ' ' + std::string(moneda);
+}
+
+Color apagar(Color c) {
+    const auto medio = [](std::uint8_t a, std::uint8_t b) {
+        return static_cast<std::uint8_t>((a + b) / 2);
+    };
+    return {medio(c.r, TRACK.r), medio(c.g, TRACK.g), medio(c.b, TRACK.b)};
 }
 
 } // namespace tessaro

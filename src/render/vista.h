@@ -4,8 +4,10 @@
 // screen reader reads it. Plain data from plain data; no window is needed to make it.
 
 #include "cycle/estado.h"
+#include "platform/plataforma.h"
 #include "theme.h"
 #include "usage/barras.h"
+#include "usage/extra.h"
 
 #include <optional>
 #include <string>
@@ -40,16 +42,22 @@ struct Estatus {
     friend bool operator==(const Estatus&, const Estatus&) = default;
 };
 
+// A row: a limit, or the extra usage after them.
 struct BarraVista {
     std::string etiqueta;
-    std::string nombre; // spoken
-    double pct = 0;     // as the service gave it
-    double valor = 0;   // the whole percentage shown
-    std::string pct_texto;
-    double relleno = 0; // the filled fraction of the track
-    Color color;
-    std::string reinicio; // the countdown, empty when the reset time cannot be read
-    std::string reinicio_hablado;
+    std::string nombre;    // spoken
+    double pct = 0;        // as the service gave it
+    double valor = 0;      // the whole percentage shown
+    std::string pct_texto; // none drawn when empty
+    double relleno = 0;    // the filled fraction of the track
+    Color color;           // of the figure and the fill, muted while the figures are old
+    // The line below the bar: the countdown, or the extra usage's amounts; none when empty.
+    std::string reinicio;
+    std::string descripcion; // spoken: when it resets and how it stands against the pace
+    std::string detalle;     // the tooltip: the same, as a note to read
+    // The share of the window that has passed, where the pace mark stands.
+    std::optional<double> ritmo;
+    bool extra = false;
     friend bool operator==(const BarraVista&, const BarraVista&) = default;
 };
 
@@ -73,12 +81,19 @@ struct Vista {
     std::string credito;
     Boton pin, token, refrescar, cerrar; // in the order they are drawn, left to right
     bool rounded = false;
-    bool fallo = false; // the last query failed
+    bool fallo = false;   // the last query failed
+    bool apagado = false; // the figures come from an old answer and are drawn muted
     friend bool operator==(const Vista&, const Vista&) = default;
 };
 
+// Figures older than this, kept after failures, are drawn muted.
+inline constexpr std::chrono::minutes VIEJOS{10};
+
+// How far the local wall clock is ahead of UTC at a moment.
+using Desfase = std::chrono::seconds (*)(Reloj::time_point);
+
 Vista vista(const Estado& estado, const EstadoVentana& ventana,
-            Reloj::time_point ahora = Reloj::now());
+            Reloj::time_point ahora = Reloj::now(), Desfase desfase = plataforma::desfase_local);
 
 Boton boton_token(const Estado& estado, const EstadoVentana& ventana);
 Boton boton_pin(const EstadoVentana& ventana);
@@ -88,7 +103,14 @@ Color color_pct(double pct);
 std::string texto_pct(double pct);
 // Time left until `reinicio`: "3h 24min", "59min", "reinicia ya"; empty without a moment.
 std::string fmt_reset(std::optional<Reloj::time_point> reinicio, Reloj::time_point ahora);
-// The same, spoken: "se reinicia en 3 horas y 24 minutos".
+// The same, spoken: "se reinicia en 3 horas y 24 minutos", "en 2 días y 21 horas".
 std::string fmt_reset_hablado(std::optional<Reloj::time_point> reinicio, Reloj::time_point ahora);
+// A local moment's day and time seen from another: "hoy a las 18:42", "mañana a las 09:30",
+// "el viernes 19 a las 14:00".
+std::string fmt_cuando(std::chrono::local_seconds momento, std::chrono::local_seconds ahora);
+// An amount in minor units: "106,31 USD", "1.234.567 JPY".
+std::string fmt_importe(std::int64_t menor, int decimales, std::string_view moneda);
+// A colour halfway toward the track's.
+Color apagar(Color c);
 
 } // namespace tessaro

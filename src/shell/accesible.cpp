@@ -277,7 +277,7 @@ public:
         if (t == QAccessible::Name)
             return qtexto(fila().nombre);
         if (t == QAccessible::Description)
-            return qtexto(fila().reinicio_hablado);
+            return qtexto(fila().descripcion);
         return {};
     }
     QVariant currentValue() const override { return fila().valor; }

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QTime>
+#include <QToolTip>
 #include <QWindow>
 
 namespace tessaro {
@@ -33,7 +34,7 @@ void vestir(Etiqueta* l, const Boton& b) {
 
 Hora hora_local() {
     const QTime t = QTime::currentTime();
-    return {t.hour(), t.minute(), t.second()};
+    return {t.hour(), t.minute(), t.second(), Reloj::now()};
 }
 
 } // namespace
@@ -45,6 +46,8 @@ WidgetUso::WidgetUso(Servicios servicios)
     // A coarse timer may fire up to 5 % early, and the countdown would run fast.
     reloj_.setTimerType(Qt::PreciseTimer);
     connect(&reloj_, &QTimer::timeout, this, [this] { ciclo.tick(Reloj::now()); });
+    // The card is shown without taking the focus, and so is never the active window.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     _dar_forma();
     _elegir_fuentes();
     resize(ANCHO, ALTO_INICIAL);
@@ -262,6 +265,29 @@ void WidgetUso::_toggle_pin() {
     else
         lower();
     vestir(btn_pin, boton_pin(ventana));
+}
+
+// The canvas has no tooltip of its own: the request comes up to the card.
+bool WidgetUso::event(QEvent* e) {
+    if (e->type() != QEvent::ToolTip)
+        return QWidget::event(e);
+    _mostrar_detalle(static_cast<QHelpEvent*>(e));
+    return true;
+}
+
+// The row under the pointer tells when it resets, for as long as the pointer stays on it.
+void WidgetUso::_mostrar_detalle(QHelpEvent* e) {
+    const Vista v = vista();
+    for (std::size_t i = 0; i < v.barras.size(); ++i) {
+        const metricas::Caja c = metricas::caja_fila(i);
+        const QRect caja = QRectF(c.x, c.y, c.ancho, c.alto).toAlignedRect();
+        if (caja.contains(e->pos()) && !v.barras[i].detalle.empty()) {
+            QToolTip::showText(e->globalPos(), qtexto(v.barras[i].detalle), this, caja);
+            return;
+        }
+    }
+    QToolTip::hideText();
+    e->ignore();
 }
 
 bool WidgetUso::eventFilter(QObject* objeto, QEvent* e) {

@@ -10,6 +10,7 @@
 #include "usage/consulta.h"
 #include "usage/renovacion.h"
 
+#include <QHelpEvent>
 #include <QTimer>
 #include <QWidget>
 #include <array>
@@ -69,6 +70,7 @@ public:
     void ajustar_alto(int n_barras) override;
 
 protected:
+    bool event(QEvent* e) override;
     bool eventFilter(QObject* objeto, QEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
@@ -96,6 +98,7 @@ private:
     void _colocar(QWidget* control, metricas::Esquina en);
     void _resaltar(Control control, bool bajo_puntero);
     void _tras_primer_cuadro();
+    void _mostrar_detalle(QHelpEvent* e);
 
     Servicios servicios_;
     Esquinas esquinas_ = Esquinas::ninguna;

@@ -31,6 +31,11 @@ inline constexpr std::array<VentanaUso, 4> VENTANAS{
      {"seven_day_sonnet", Limite::semanal_sonnet, false, "Sonnet"},
      {"seven_day_opus", Limite::semanal_opus, false, "Opus"}}};
 
+// How long a limit's window runs, reset to reset.
+constexpr std::chrono::hours largo_ventana(Limite limite) {
+    return limite == Limite::sesion ? std::chrono::hours(5) : std::chrono::hours(7 * 24);
+}
+
 // One limit as the service states it: how much is used and when it resets.
 struct Barra {
     Limite limite = Limite::sesion;

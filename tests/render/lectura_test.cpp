@@ -30,6 +30,12 @@ Estado estado(std::optional<json> usage, std::optional<std::string> error = {},
     return e;
 }
 
+// Figures that came `hace` before now.
+Estado viejo(Estado e, Reloj::duration hace) {
+    e.datos_de = AHORA - hace;
+    return e;
+}
+
 struct Caso {
     const char* que;
     Estado antes, ahora;
@@ -52,15 +58,22 @@ TEST(Lectura, SeDiceLoQueCambiaYSeAnunciaSoloUnFalloOUnNivel) {
          estado(uso(), {}, "12:01:00"),
          {.actualizado = true}},
         {"a figure that rounds the same", estado(uso()), estado(uso(42.9)), {}},
-        {"a value", estado(uso()), estado(uso(44)), {.resumen = true, .valores = {0}}},
+        // The description tells the figure against the pace.
+        {"a value",
+         estado(uso()),
+         estado(uso(44)),
+         {.resumen = true, .valores = {0}, .descripciones = {0}}},
         {"75 % crossed",
          estado(uso(74)),
          estado(uso(76)),
-         {.resumen = true, .valores = {0}, .anuncio = "Sesión de 5 horas al 76%"}},
+         {.resumen = true,
+          .valores = {0},
+          .descripciones = {0},
+          .anuncio = "Sesión de 5 horas al 76%"}},
         {"90 % left at a reset",
          estado(uso()),
          estado(uso(42.7, 0)),
-         {.resumen = true, .valores = {3}, .anuncio = "Semanal, Opus al 0%"}},
+         {.resumen = true, .valores = {3}, .descripciones = {3}, .anuncio = "Semanal, Opus al 0%"}},
         {"a failure",
          estado(uso()),
          estado(uso(), sin_token),
@@ -76,7 +89,12 @@ TEST(Lectura, SeDiceLoQueCambiaYSeAnunciaSoloUnFalloOUnNivel) {
          {.estatus = true,
           .resumen = true,
           .valores = {0},
+          .descripciones = {0},
           .anuncio = "En vivo. Sesión de 5 horas al 95%"}},
+        {"figures grown old: muted, and no level is announced",
+         viejo(estado(uso(80), sin_red), 9min),
+         viejo(estado(uso(80), sin_red), 11min),
+         {.estatus = true, .resumen = true}},
         {"the first figures",
          cargando,
          estado(uso()),

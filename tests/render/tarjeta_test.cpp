@@ -62,23 +62,29 @@ Lista pie(int H, const std::string& izq, const std::string& color, const std::st
             "texto (180," + num(H - 12) + ") centro GRIS2 Segoe UI 7 \"Tessaro - ORV\""};
 }
 
-// One row at y; fill is the fill's right end, 0 for the track alone; no countdown when empty.
+// One row at y; fill is the fill's right end, 0 for the track alone; no countdown when empty;
+// the pace mark's left pixel column, if any.
 Lista fila(double y, const std::string& etiqueta, const std::string& pct, const std::string& color,
-           double fill, const std::string& reset) {
+           double fill, const std::string& reset, std::optional<int> marca = {}) {
     const std::string arriba = num(y + 11), abajo = num(y + 20);
     Lista l{"texto (16," + num(y) + ") izquierda BLANCO Segoe UI 9 negrita \"" + etiqueta + "\"",
             "texto (344," + num(y) + ") derecha " + color + " Consolas 12 negrita \"" + pct + "\"",
             "poligono (16," + arriba + ")-(344," + abajo + ") r4.5 TRACK"};
     if (fill > 0)
         l.push_back("poligono (16," + arriba + ")-(" + num(fill) + "," + abajo + ") r4.5 " + color);
+    if (marca)
+        l.push_back("poligono (" + num(*marca) + "," + num(y + 9) + ")-(" + num(*marca + 1) + "," +
+                    num(y + 22) + ") r0 BLANCO");
     if (!reset.empty())
         l.push_back("texto (344," + num(y + 30) + ") derecha GRIS Segoe UI 8 \"↻ " + reset + "\"");
     return l;
 }
 
-const Lista FILAS_DOS = fila(70, "SESION (5H)", "50%", "NARANJA", 180, "3h 24min") +
-                        fila(126, "SEMANAL - TODOS", "75%", "AMBAR", 262, "72h 0min");
-const Lista FILA_TRES = fila(182, "SEMANAL - SONNET", "25%", "NARANJA", 98, "45min");
+// Pace marks: the session 12250 s from its reset (16 + 328 * (1 - 12250 / 18000) = 120.8), the
+// week 72 h (203.4), Sonnet 2730 s (342.5).
+const Lista FILAS_DOS = fila(70, "SESION (5H)", "50%", "NARANJA", 180, "3h 24min", 120) +
+                        fila(126, "SEMANAL - TODOS", "75%", "AMBAR", 262, "72h 0min", 203);
+const Lista FILA_TRES = fila(182, "SEMANAL - SONNET", "25%", "NARANJA", 98, "45min", 342);
 const Lista FILA_CUATRO = fila(238, "SEMANAL - OPUS", "90%", "ROJO", 311.2, "reinicia ya");
 
 // Transparent corners: the card body is drawn.
@@ -104,6 +110,9 @@ Estado estado(std::optional<json> usage, std::optional<std::string> error, bool 
     return e;
 }
 
+// A full card: six items of header, five per row and a pace mark, four in the footer.
+constexpr std::size_t MAS_ITEMS = 6 + 4 * 6 + 4;
+
 struct Caso {
     const char* nombre;
     Estado e;
@@ -115,7 +124,7 @@ struct Caso {
 void comprobar(const Caso& k) {
     const Lista real = dibujar(k.e, k.alto, k.ventana);
     EXPECT_EQ(real, k.esperado) << k.nombre;
-    EXPECT_LE(real.size(), 30u) << k.nombre;
+    EXPECT_LE(real.size(), MAS_ITEMS) << k.nombre;
 }
 
 TEST(Tarjeta, StatusCasesWithoutDocument) {
@@ -190,7 +199,7 @@ TEST(Tarjeta, RowsAndFooterByHeight) {
         {"a row without countdown", estado(sin_reset, {}), alto_tarjeta(3),
          cuerpo(284) + CABEZA + vivo + SEPARADOR +
              fila(70, "SESION (5H)", "50%", "NARANJA", 180, "") +
-             fila(126, "SEMANAL - TODOS", "75%", "AMBAR", 262, "72h 0min") + FILA_TRES +
+             fila(126, "SEMANAL - TODOS", "75%", "AMBAR", 262, "72h 0min", 203) + FILA_TRES +
              pie(284, "act. 14:32", "GRIS", "37")},
     };
     EXPECT_EQ(alto_tarjeta(2), 228);
@@ -201,16 +210,17 @@ TEST(Tarjeta, RowsAndFooterByHeight) {
         comprobar(k);
 }
 
-TEST(Tarjeta, FullCardHasThirtyItemsAndARedrawStartsAfresh) {
+// Thirty, and three pace marks: the fourth bar's reset has come.
+TEST(Tarjeta, FullCardHasThirtyThreeItemsAndARedrawStartsAfresh) {
     Escena c;
     c.alto = alto_tarjeta(4);
     const Estado e = estado(CUATRO, "Tiempo agotado");
     redibujar(c, vista(e, REDONDA, AHORA), FUENTES);
-    EXPECT_EQ(c.items().size(), 30u);
+    EXPECT_EQ(c.items().size(), 33u);
     const Lista primero = prueba::describir(c);
     redibujar(c, vista(e, REDONDA, AHORA + 60s), FUENTES);
     const Lista segundo = prueba::describir(c);
-    ASSERT_EQ(segundo.size(), 30u);
+    ASSERT_EQ(segundo.size(), 33u);
     EXPECT_NE(segundo, primero) << "countdowns follow the clock";
     EXPECT_NE(std::find(segundo.begin(), segundo.end(),
                         R"(texto (344,100) derecha GRIS Segoe UI 8 "↻ 3h 23min")"),

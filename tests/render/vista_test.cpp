@@ -1,3 +1,4 @@
+#include "cycle/ciclo.h"
 #include "render/metricas.h"
 #include "render/vista.h"
 
@@ -9,8 +10,33 @@ namespace {
 using namespace std::chrono;
 using nlohmann::json;
 
-// 2025-01-15 10:00:00 UTC, the clock of every countdown below.
+// 2025-01-15 10:00:00 UTC, a Wednesday, the clock of every countdown below.
 const Reloj::time_point AHORA = sys_days{2025y / January / 15} + 10h;
+
+// Local time is UTC here, whatever the machine's zone; Madrid in winter is an hour ahead.
+seconds utc(Reloj::time_point) {
+    return 0s;
+}
+seconds madrid(Reloj::time_point) {
+    return 1h;
+}
+
+// A moment as the service writes it, to the second.
+std::string iso(Reloj::time_point t) {
+    const sys_days dia = floor<days>(t);
+    const year_month_day f(dia);
+    const hh_mm_ss h(floor<seconds>(t - dia));
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d-%02u-%02uT%02d:%02d:%02dZ", static_cast<int>(f.year()),
+                  static_cast<unsigned>(f.month()), static_cast<unsigned>(f.day()),
+                  static_cast<int>(h.hours().count()), static_cast<int>(h.minutes().count()),
+                  static_cast<int>(h.seconds().count()));
+    return buf;
+}
+
+Vista vista_utc(const Estado& e, Reloj::time_point ahora = AHORA) {
+    return vista(e, {}, ahora, utc);
+}
 
 std::string cuenta(const json& reinicio, Reloj::time_point ahora = AHORA) {
     return fmt_reset(parse_iso(reinicio), ahora);
@@ -56,10 +82,14 @@ INSTANTIATE_TEST_SUITE_P(
         CasoCuenta{"2025-01-15T10:00:00.9Z", 0s, "reinicia ya", "se reinicia ya"},
         CasoCuenta{"2025-01-15T10:00:00Z", 0s, "reinicia ya", "se reinicia ya"},
         CasoCuenta{"2025-01-15T09:55:00Z", 0s, "reinicia ya", "se reinicia ya"},
-        CasoCuenta{"2025-01-22T09:59:30Z", 0s, "167h 59min",
-                   "se reinicia en 167 horas y 59 minutos"},
-        CasoCuenta{"2025-01-22T10:00:00Z", 0s, "168h 0min", "se reinicia en 168 horas"},
-        CasoCuenta{"2025-03-01T10:00:00Z", 0s, "1080h 0min", "se reinicia en 1080 horas"},
+        // From a day on, days and hours, as people say it.
+        CasoCuenta{"2025-01-16T09:59:59Z", 0s, "23h 59min", "se reinicia en 23 horas y 59 minutos"},
+        CasoCuenta{"2025-01-16T10:00:00Z", 0s, "24h 0min", "se reinicia en 1 día"},
+        CasoCuenta{"2025-01-16T11:30:00Z", 0s, "25h 30min", "se reinicia en 1 día y 1 hora"},
+        CasoCuenta{"2025-01-18T07:00:00Z", 0s, "69h 0min", "se reinicia en 2 días y 21 horas"},
+        CasoCuenta{"2025-01-22T09:59:30Z", 0s, "167h 59min", "se reinicia en 6 días y 23 horas"},
+        CasoCuenta{"2025-01-22T10:00:00Z", 0s, "168h 0min", "se reinicia en 7 días"},
+        CasoCuenta{"2025-03-01T10:00:00Z", 0s, "1080h 0min", "se reinicia en 45 días"},
         // The same moment with another offset.
         CasoCuenta{"2025-01-15T15:24:10+02:00", 0s, "3h 24min",
                    "se reinicia en 3 horas y 24 minutos"},
@@ -104,15 +134,19 @@ TEST(Vista, BarsNamedWrittenAndSpoken) {
         {"seven_day", {{"utilization", 78}, {"resets_at", "2025-01-15T09:00:00Z"}}},
         {"seven_day_sonnet", {{"utilization", -3}}},
         {"seven_day_opus", {{"utilization", 130.5}, {"resets_at", "2025-01-15T10:05:00Z"}}}};
-    const Vista v = vista(Estado{.usage = usage}, {}, AHORA);
+    const Vista v = vista_utc(Estado{.usage = usage});
+    // The session is 3h 24min 10s from its reset, 12250 of its 18000 s; Opus 300 s of a week.
+    const double sesion = 1 - 12250.0 / 18000, opus = 1 - 300.0 / 604800;
     const std::vector<BarraVista> esperadas = {
         {"SESION (5H)", "Sesión de 5 horas", 42.7, 43, "43%", 42.7 / 100, NARANJA, "↻ 3h 24min",
-         "se reinicia en 3 horas y 24 minutos"},
+         "se reinicia en 3 horas y 24 minutos, hoy a las 13:24; 11 puntos por encima del ritmo",
+         "Se reinicia hoy a las 13:24\n11 puntos por encima del ritmo", sesion},
         {"SEMANAL - TODOS", "Semanal, todos los modelos", 78, 78, "78%", 78.0 / 100, AMBAR,
          "↻ reinicia ya", "se reinicia ya"},
         {"SEMANAL - SONNET", "Semanal, Sonnet", -3, -3, "-3%", 0, NARANJA, "", ""},
         {"SEMANAL - OPUS", "Semanal, Opus", 130.5, 130, "130%", 1, ROJO, "↻ 5min",
-         "se reinicia en 5 minutos"}};
+         "se reinicia en 5 minutos, hoy a las 10:05; 31 puntos por encima del ritmo",
+         "Se reinicia hoy a las 10:05\n31 puntos por encima del ritmo", opus}};
     ASSERT_EQ(v.barras.size(), esperadas.size());
     for (std::size_t i = 0; i < esperadas.size(); ++i)
         EXPECT_EQ(v.barras[i], esperadas[i]) << v.barras[i].etiqueta;
@@ -139,10 +173,15 @@ TEST(Vista, ModelBarsNamedFromTheModel) {
                                {"percent", 91},
                                {"resets_at", "2025-01-15T10:05:00Z"},
                                {"scope", {{"model", {{"display_name", c.modelo}}}}}}}}};
-        const Vista v = vista(Estado{.usage = usage}, {}, AHORA);
+        const Vista v = vista_utc(Estado{.usage = usage});
         ASSERT_EQ(v.barras.size(), 3u) << c.modelo;
-        EXPECT_EQ(v.barras[2], (BarraVista{c.etiqueta, "Semanal, " + c.modelo, 91, 91, "91%", 0.91,
-                                           ROJO, "↻ 5min", "se reinicia en 5 minutos"}))
+        EXPECT_EQ(
+            v.barras[2],
+            (BarraVista{c.etiqueta, "Semanal, " + c.modelo, 91, 91, "91%", 0.91, ROJO, "↻ 5min",
+                        "se reinicia en 5 minutos, hoy a las 10:05; 9 puntos por debajo "
+                        "del ritmo",
+                        "Se reinicia hoy a las 10:05\n9 puntos por debajo del ritmo",
+                        1 - 300.0 / 604800}))
             << c.modelo;
         EXPECT_LE(v.barras[2].etiqueta.size(), metricas::LARGO_ETIQUETA);
     }
@@ -301,6 +340,214 @@ TEST(Vista, PinAndGlyphLooks) {
     const Vista sobre_refrescar = vista({}, {.resaltado = Control::refrescar}, AHORA);
     EXPECT_EQ(sobre_refrescar.refrescar.aspecto.letra, NARANJA);
     EXPECT_EQ(sobre_refrescar.cerrar.aspecto.letra, GRIS);
+}
+
+// The day and time are the local wall clock's: 23:30 UTC is already tomorrow in Madrid.
+TEST(Vista, ResetMomentOnTheLocalClock) {
+    const json usage = {
+        {"five_hour", {{"utilization", 10}, {"resets_at", "2025-01-15T23:30:00Z"}}}};
+    EXPECT_EQ(vista(Estado{.usage = usage}, {}, AHORA, utc).barras[0].detalle,
+              "Se reinicia hoy a las 23:30");
+    EXPECT_EQ(vista(Estado{.usage = usage}, {}, AHORA, madrid).barras[0].detalle,
+              "Se reinicia mañana a las 00:30");
+}
+
+// A local moment seen from a local "now": the day in words, then the time, cut to the minute.
+TEST(FmtCuando, DayInWordsAndTwentyFourHourTime) {
+    const local_seconds miercoles = local_days{2025y / January / 15} + 10h;
+    struct Caso {
+        local_seconds ahora, momento;
+        const char* texto;
+    };
+    const Caso casos[] = {
+        {miercoles, local_days{2025y / January / 15} + 18h + 42min + 59s, "hoy a las 18:42"},
+        {miercoles, local_days{2025y / January / 15} + 23h + 59min, "hoy a las 23:59"},
+        {miercoles, local_days{2025y / January / 16} + 9h + 30min, "mañana a las 09:30"},
+        {miercoles, local_days{2025y / January / 16}, "mañana a las 00:00"},
+        {miercoles, local_days{2025y / January / 17} + 14h, "el viernes 17 a las 14:00"},
+        {miercoles, local_days{2025y / January / 18} + 8h, "el sábado 18 a las 08:00"},
+        {miercoles, local_days{2025y / January / 22} + 10h, "el miércoles 22 a las 10:00"},
+        {local_days{2025y / January / 31} + 23h + 59min, local_days{2025y / February / 1} + 5min,
+         "mañana a las 00:05"},
+        {local_days{2024y / December / 31} + 12h, local_days{2025y / January / 2} + 7h,
+         "el jueves 2 a las 07:00"},
+        {local_days{2024y / February / 28} + 12h, local_days{2024y / March / 1} + 7h,
+         "el viernes 1 a las 07:00"},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(fmt_cuando(c.momento, c.ahora), c.texto);
+}
+
+TEST(FmtImporte, MinorUnitsWithADecimalComma) {
+    struct Caso {
+        std::int64_t menor;
+        int decimales;
+        const char* moneda;
+        const char* texto;
+    };
+    const Caso casos[] = {
+        {10631, 2, "USD", "106,31 USD"},
+        {20000, 2, "USD", "200,00 USD"},
+        {5, 2, "USD", "0,05 USD"},
+        {0, 2, "EUR", "0,00 EUR"},
+        {7, 3, "KWD", "0,007 KWD"},
+        {1234, 0, "JPY", "1234 JPY"},
+        {12345, 0, "JPY", "12.345 JPY"},
+        {123456789, 2, "eur", "1.234.567,89 eur"},
+        {TOPE_IMPORTE, 0, "USD", "1.000.000.000.000.000 USD"},
+        {TOPE_IMPORTE, MAX_DECIMALES, "USD", "1.000.000.000,000000 USD"},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(fmt_importe(c.menor, c.decimales, c.moneda), c.texto);
+}
+
+// Where the pace mark stands, and the pace in words, by the window's length and the reset.
+TEST(Vista, PaceMarkAndPaceInWords) {
+    struct Caso {
+        const char* que;
+        const char* ventana;
+        double pct;
+        Reloj::duration queda;
+        std::optional<double> ritmo;
+        std::string frente;
+    };
+    const Caso casos[] = {
+        {"half the session, half used", "five_hour", 50, 150min, 0.5, "al ritmo"},
+        {"two points either way is on pace", "five_hour", 52, 150min, 0.5, "al ritmo"},
+        {"", "five_hour", 47.5, 150min, 0.5, "3 puntos por debajo del ritmo"},
+        {"", "five_hour", 62, 150min, 0.5, "12 puntos por encima del ritmo"},
+        {"the session's whole length: just begun", "five_hour", 0, 5h, 0.0, "al ritmo"},
+        {"further than the session runs", "five_hour", 10, 5h + 1s, {}, ""},
+        {"a week, a day gone", "seven_day", 40, 6 * 24h, 1 - 6.0 / 7,
+         "26 puntos por encima del ritmo"},
+        {"further than a week", "seven_day_opus", 40, 7 * 24h + 1s, {}, ""},
+        {"over the limit", "seven_day_sonnet", 130, 84h, 0.5, "80 puntos por encima del ritmo"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.que) + " " + c.ventana);
+        const json usage = {
+            {c.ventana, {{"utilization", c.pct}, {"resets_at", iso(AHORA + c.queda)}}}};
+        const Vista v = vista_utc(Estado{.usage = usage});
+        const BarraVista& b = *std::ranges::find_if(
+            v.barras, [](const BarraVista& b) { return !b.reinicio.empty(); });
+        ASSERT_EQ(b.ritmo.has_value(), c.ritmo.has_value());
+        if (c.ritmo) {
+            EXPECT_NEAR(*b.ritmo, *c.ritmo, 1e-9);
+        }
+        EXPECT_EQ(b.descripcion.ends_with(c.frente), true) << b.descripcion;
+        EXPECT_EQ(b.detalle.find('\n') != std::string::npos, c.ritmo.has_value()) << b.detalle;
+    }
+}
+
+TEST(Vista, ExtraUsageRowAfterTheLimits) {
+    const json extra = {{"is_enabled", true},
+                        {"monthly_limit", 20000},
+                        {"used_credits", 10631},
+                        {"currency", "USD"},
+                        {"decimal_places", 2}};
+    auto fila = [](json extra, json otros = json::object()) {
+        otros["extra_usage"] = std::move(extra);
+        const Vista v = vista_utc(Estado{.usage = otros});
+        return v.barras.back();
+    };
+    const double pct = 100 * 10631.0 / 20000;
+    const std::string con_tope = "106,31 USD de 200,00 USD";
+    EXPECT_EQ(fila(extra), (BarraVista{"USO EXTRA",
+                                       "Uso extra",
+                                       pct,
+                                       53,
+                                       "53%",
+                                       pct / 100,
+                                       NARANJA,
+                                       con_tope,
+                                       con_tope,
+                                       "",
+                                       {},
+                                       true}));
+    json sin_tope = extra;
+    sin_tope["monthly_limit"] = nullptr;
+    const std::string solo = "106,31 USD, sin tope mensual";
+    EXPECT_EQ(
+        fila(sin_tope),
+        (BarraVista{"USO EXTRA", "Uso extra", 0, 0, "", 0, NARANJA, solo, solo, "", {}, true}))
+        << "no cap: no figure and no fill";
+    json pasado = extra;
+    pasado["used_credits"] = 30000;
+    const BarraVista encima = fila(pasado);
+    EXPECT_EQ(encima.pct_texto, "150%");
+    EXPECT_EQ(encima.color, ROJO);
+    EXPECT_EQ(encima.relleno, 1);
+    const json ventana = {{"utilization", 5}};
+    EXPECT_FALSE(fila(extra, {{"seven_day_sonnet", ventana}, {"seven_day_opus", ventana}}).extra)
+        << "it yields to the limits";
+}
+
+// After failures, figures more than ten minutes old are drawn muted and their age is spoken.
+TEST(Vista, OldFiguresAfterAFailureAreMuted) {
+    const json usage = {{"five_hour", {{"utilization", 80}}}};
+    const std::string sin_red = "Sin conexion a internet.";
+    struct Caso {
+        const char* que;
+        std::optional<std::string> error;
+        Reloj::duration edad;
+        bool apagado;
+        std::string hablado;
+    };
+    const Caso casos[] = {
+        {"after a failure", sin_red, 11min, true, sin_red + ", datos de hace 11 minutos"},
+        {"long ago", sin_red, 2h + 5min + 59s, true,
+         sin_red + ", datos de hace 2 horas y 5 minutos"},
+        {"ten minutes are not yet old", sin_red, 10min, false, sin_red},
+        {"old but no failure since", std::nullopt, 11min, false, "En vivo"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        const Estado e{.usage = usage,
+                       .error = c.error,
+                       .ultima_actualizacion = "09:49:00",
+                       .datos_de = AHORA - c.edad};
+        const Vista v = vista_utc(e);
+        EXPECT_EQ(v.apagado, c.apagado);
+        EXPECT_EQ(v.estatus.hablado, c.hablado);
+        // Halfway from amber and orange to the track's colour.
+        EXPECT_EQ(v.barras[0].color, (c.apagado ? Color{0x84, 0x6D, 0x44} : AMBAR));
+        EXPECT_EQ(v.barras[1].color, (c.apagado ? Color{0x83, 0x5E, 0x36} : NARANJA));
+        EXPECT_EQ(v.actualizado, c.error ? "⚠ " + sin_red : "act. 09:49:00");
+    }
+}
+
+// The cycle's decisions, of which only the height is kept.
+struct Alto final : Acciones {
+    int n_barras = 0;
+    void consultar() override {}
+    void renovar() override {}
+    void redibujar() override {}
+    void pintar_token() override {}
+    void ajustar_alto(int n) override { n_barras = n; }
+    void programar_tick(milliseconds) override {}
+};
+
+// The age runs from the success on the wall clock, and the next success ends it at once; the
+// extra usage row counts for the height.
+TEST(Vista, MutedFromAFailureUntilTheNextSuccess) {
+    const json usage = {{"five_hour", {{"utilization", 80}}},
+                        {"extra_usage", {{"is_enabled", true}, {"currency", "EUR"}}}};
+    Alto alto;
+    Ciclo c(alto);
+    c.refrescar();
+    c._on_datos(usage, {9, 49, 0, AHORA - 11min});
+    EXPECT_EQ(alto.n_barras, 3);
+    EXPECT_FALSE(vista_utc(c.estado()).apagado) << "old, but no failure since";
+    c.refrescar();
+    c._on_datos(RegistroError{Fallo::sin_conexion, "Sin conexion a internet."}, {9, 59, 0});
+    const Vista apagada = vista_utc(c.estado());
+    EXPECT_TRUE(apagada.apagado);
+    EXPECT_EQ(apagada.barras[2].reinicio, "0,00 EUR, sin tope mensual");
+    c.refrescar();
+    c._on_datos(usage, {10, 0, 0, AHORA});
+    const Vista viva = vista_utc(c.estado());
+    EXPECT_FALSE(viva.apagado);
+    EXPECT_EQ(viva.barras[0].color, AMBAR);
 }
 
 } // namespace

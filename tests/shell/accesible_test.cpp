@@ -44,8 +44,9 @@ TEST(Accesible, ElArbolDiceLoQueLaTarjetaDibuja) {
     struct Hijo {
         QAccessible::Role rol;
         const char* nombre;
-        const char* descripcion;
+        const char* descripcion; // its start: the time left; then the day and time
         double valor;
+        const char* ritmo = ""; // its end
     };
     const Hijo hijos[] = {
         {QAccessible::Button, "Mantener encima", "", -1},
@@ -53,10 +54,14 @@ TEST(Accesible, ElArbolDiceLoQueLaTarjetaDibuja) {
         {QAccessible::Button, "Actualizar ahora", "", -1},
         {QAccessible::Button, "Cerrar", "", -1},
         {QAccessible::StaticText, "En vivo", "", -1},
-        {QAccessible::ProgressBar, "Sesión de 5 horas", "se reinicia en 3 horas y 24 minutos", 43},
-        {QAccessible::ProgressBar, "Semanal, todos los modelos", "se reinicia en 69 horas", 78},
-        {QAccessible::ProgressBar, "Semanal, Sonnet", "se reinicia en 69 horas", 12},
-        {QAccessible::ProgressBar, "Semanal, Opus", "se reinicia en 41 minutos", 91},
+        {QAccessible::ProgressBar, "Sesión de 5 horas", "se reinicia en 3 horas y 24 minutos, ", 43,
+         "; 11 puntos por encima del ritmo"},
+        {QAccessible::ProgressBar, "Semanal, todos los modelos",
+         "se reinicia en 2 días y 21 horas, el ", 78, "; 19 puntos por encima del ritmo"},
+        {QAccessible::ProgressBar, "Semanal, Sonnet", "se reinicia en 2 días y 21 horas, el ", 12,
+         "; 47 puntos por debajo del ritmo"},
+        {QAccessible::ProgressBar, "Semanal, Opus", "se reinicia en 41 minutos, ", 91,
+         "; 8 puntos por debajo del ritmo"},
         {QAccessible::StaticText, "Actualizado a las ", "", -1},
         {QAccessible::StaticText, "Próxima consulta en 60 segundos", "", -1},
         {QAccessible::Notification, "", "", -1}};
@@ -67,7 +72,10 @@ TEST(Accesible, ElArbolDiceLoQueLaTarjetaDibuja) {
         SCOPED_TRACE(h.nombre);
         EXPECT_EQ(c->role(), h.rol);
         EXPECT_TRUE(c->text(QAccessible::Name).toStdString().starts_with(h.nombre));
-        EXPECT_EQ(c->text(QAccessible::Description).toStdString(), h.descripcion);
+        const std::string descripcion = c->text(QAccessible::Description).toStdString();
+        EXPECT_TRUE(descripcion.starts_with(h.descripcion) && descripcion.ends_with(h.ritmo))
+            << descripcion;
+        EXPECT_EQ(descripcion.empty(), *h.descripcion == '\0');
         EXPECT_EQ(c->parent(), r);
         EXPECT_EQ(r->indexOfChild(c), i);
         if (QAccessibleValueInterface* v = c->valueInterface()) {

@@ -21,10 +21,18 @@ import time
 import pyatspi
 from gi.repository import GLib
 
-BARRAS = [("Sesión de 5 horas", 43, "se reinicia en 3 horas y 24 minutos"),
-          ("Semanal, todos los modelos", 78, "se reinicia en 69 horas"),
-          ("Semanal, Sonnet", 12, "se reinicia en 69 horas"),
-          ("Semanal, Opus", 91, "se reinicia en 41 minutos")]
+# Each bar's description: the time left, the local day and time of the reset, and the figure
+# against the share of the window that has passed. The session's pace moves a point every
+# three minutes.
+CUANDO = r"(hoy|mañana|el (lunes|martes|miércoles|jueves|viernes|sábado|domingo) \d{1,2}) a las \d\d:\d\d"
+BARRAS = [("Sesión de 5 horas", 43,
+           rf"se reinicia en 3 horas y 24 minutos, {CUANDO}; 1[01] puntos por encima del ritmo"),
+          ("Semanal, todos los modelos", 78,
+           rf"se reinicia en 2 días y 21 horas, {CUANDO}; 19 puntos por encima del ritmo"),
+          ("Semanal, Sonnet", 12,
+           rf"se reinicia en 2 días y 21 horas, {CUANDO}; 47 puntos por debajo del ritmo"),
+          ("Semanal, Opus", 91,
+           rf"se reinicia en 41 minutos, {CUANDO}; 8 puntos por debajo del ritmo")]
 BOTONES = ["Mantener encima", "Renovar token", "Actualizar ahora", "Cerrar"]
 SIN_TOKEN = "Sin token. Inicia sesion en Claude Code."
 
@@ -172,7 +180,9 @@ def main():
     comprobar("checked" in estados(pin), "the pin is checked")
     barras = por_rol(v, "progress bar")
     vistas = [(b.name, round(valor(b)[0]), b.description) for b in barras]
-    comprobar(vistas == BARRAS, f"bars {vistas}")
+    comprobar(len(vistas) == len(BARRAS) and
+              all(n == m and v == w and re.fullmatch(d, e) for (n, v, e), (m, w, d)
+                  in zip(vistas, BARRAS)), f"bars {vistas}")
     comprobar(all(valor(b)[1:] == (0, 100) for b in barras), "bars from 0 to 100")
     comprobar(all({"focusable", "read only"} <= estados(b) for b in barras),
               "bars focusable and read-only")
