@@ -280,6 +280,10 @@ public:
             return qtexto(fila().descripcion);
         return {};
     }
+    // Where the row is drawn, shown or not, as the other pieces of the canvas.
+    QRect rect() const override {
+        return QRect(widget()->mapToGlobal(QPoint(0, 0)), widget()->size());
+    }
     QVariant currentValue() const override { return fila().valor; }
     void setCurrentValue(const QVariant&) override {}
     QVariant maximumValue() const override { return 100; }
