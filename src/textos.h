@@ -89,6 +89,7 @@ inline constexpr std::string_view REFRESCAR = "Actualizar ahora";
 inline constexpr std::string_view TOKEN = "Renovar token";
 inline constexpr std::string_view TOKEN_RENOVANDO = "Renovando token";
 inline constexpr std::string_view ENCIMA = "Mantener encima";
+inline constexpr std::string_view POR_CIENTO = " por ciento";
 inline constexpr std::string_view DIA = " día";
 inline constexpr std::string_view DIAS = " días";
 inline constexpr std::string_view USO_EXTRA = "Uso extra";

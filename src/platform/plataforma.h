@@ -27,8 +27,20 @@ enum class Candado {
 };
 
 // Binds an IPv4 stream socket to 127.0.0.1:puerto and keeps it for the life of the
-// process, never inherited by children.
+// process, never inherited by children. It listens too: a second copy knocks on it to have
+// the running card show itself.
 Candado tomar_candado(std::uint16_t puerto = PUERTO_CANDADO);
+
+// The held lock's socket, for the event loop to watch for a knock; -1 without the lock.
+std::intptr_t socket_candado();
+
+// Drops the knocks waiting on the lock, unread; true when there was one.
+bool atender_candado();
+
+// From a second copy: knocks on the lock and hangs up, waiting half a second at most. On
+// Windows it first lets any process take the foreground, which the copy that was started
+// from a shortcut may give away and the running card needs.
+void llamar_candado(std::uint16_t puerto = PUERTO_CANDADO);
 
 // Runs `linea` through the system shell, output and errors to the null device, standard
 // input inherited. Its exit status, or no value on time-out or when it cannot be started.

@@ -32,6 +32,26 @@ using reloj = std::chrono::steady_clock;
 // Held until the process ends; the system frees the port with it.
 int candado = -1;
 
+// Knocks waiting at most, and taken at once; a knock waits this long in milliseconds.
+constexpr int COLA = 8;
+constexpr int ESPERA_LLAMADA = 500;
+
+sockaddr_in bucle_local(std::uint16_t puerto) {
+    sockaddr_in dir{};
+    dir.sin_family = AF_INET;
+    dir.sin_port = htons(puerto);
+    dir.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return dir;
+}
+
+// A reset, not an orderly close: that would leave the lock's port in TIME_WAIT on our side,
+// and no new copy could bind it for a minute after this one ends.
+void colgar(int c) {
+    const linger corte{1, 0};
+    setsockopt(c, SOL_SOCKET, SO_LINGER, &corte, sizeof corte);
+    close(c);
+}
+
 int estado_de_salida(int estado) {
     if (WIFEXITED(estado))
         return WEXITSTATUS(estado);
@@ -133,20 +153,50 @@ void preparar_proceso() {
 }
 
 Candado tomar_candado(std::uint16_t puerto) {
-    int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (s < 0)
         return Candado::fallido;
-    sockaddr_in dir{};
-    dir.sin_family = AF_INET;
-    dir.sin_port = htons(puerto);
-    dir.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (bind(s, reinterpret_cast<sockaddr*>(&dir), sizeof dir) != 0) {
+    const sockaddr_in dir = bucle_local(puerto);
+    if (bind(s, reinterpret_cast<const sockaddr*>(&dir), sizeof dir) != 0) {
         const bool en_uso = errno == EADDRINUSE;
         close(s);
         return en_uso ? Candado::en_uso : Candado::fallido;
     }
+    // Held even if it cannot listen: the knock is a convenience, the lock is not.
+    listen(s, COLA);
     candado = s;
     return Candado::tomado;
+}
+
+std::intptr_t socket_candado() {
+    return candado;
+}
+
+bool atender_candado() {
+    bool alguna = false;
+    for (int i = 0; i < COLA; ++i) {
+        int c = accept4(candado, nullptr, nullptr, SOCK_CLOEXEC);
+        if (c < 0 && errno == EINTR)
+            continue;
+        if (c < 0)
+            break;
+        colgar(c);
+        alguna = true;
+    }
+    return alguna;
+}
+
+void llamar_candado(std::uint16_t puerto) {
+    int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (s < 0)
+        return;
+    const sockaddr_in dir = bucle_local(puerto);
+    if (connect(s, reinterpret_cast<const sockaddr*>(&dir), sizeof dir) != 0 &&
+        errno == EINPROGRESS) {
+        pollfd p{s, POLLOUT, 0};
+        poll(&p, 1, ESPERA_LLAMADA);
+    }
+    close(s);
 }
 
 std::optional<int> ejecutar(const std::string& linea, std::chrono::milliseconds limite,

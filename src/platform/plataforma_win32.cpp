@@ -24,6 +24,36 @@ namespace {
 // Held until the process ends; the system frees the port with it.
 SOCKET candado = INVALID_SOCKET;
 
+// Knocks waiting at most, and taken at once; a knock waits this long in milliseconds.
+constexpr int COLA = 8;
+constexpr long ESPERA_LLAMADA = 500;
+
+sockaddr_in bucle_local(std::uint16_t puerto) {
+    sockaddr_in dir{};
+    dir.sin_family = AF_INET;
+    dir.sin_port = htons(puerto);
+    dir.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return dir;
+}
+
+// Never inherited, and never blocking: a knock that is not there must not hold the card.
+SOCKET nuevo_socket() {
+    SOCKET s =
+        WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
+    u_long sin_bloqueo = 1;
+    if (s != INVALID_SOCKET)
+        ioctlsocket(s, FIONBIO, &sin_bloqueo);
+    return s;
+}
+
+// A reset, not an orderly close: that would leave the lock's port in TIME_WAIT on our side,
+// and no new copy could bind it for a while after this one ends.
+void colgar(SOCKET c) {
+    const linger corte{1, 0};
+    setsockopt(c, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&corte), sizeof corte);
+    closesocket(c);
+}
+
 // Closes the handle when the scope ends.
 struct Asa {
     HANDLE h = nullptr;
@@ -124,22 +154,57 @@ Candado tomar_candado(std::uint16_t puerto) {
     WSADATA datos;
     if (WSAStartup(MAKEWORD(2, 2), &datos) != 0)
         return Candado::fallido;
-    SOCKET s =
-        WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
+    SOCKET s = nuevo_socket();
     if (s == INVALID_SOCKET)
         return Candado::fallido;
-    sockaddr_in dir{};
-    dir.sin_family = AF_INET;
-    dir.sin_port = htons(puerto);
-    dir.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const sockaddr_in dir = bucle_local(puerto);
     // A port range reserved by the system (Hyper-V, WSL2, Docker) gives an access error.
-    if (bind(s, reinterpret_cast<sockaddr*>(&dir), sizeof dir) == SOCKET_ERROR) {
+    if (bind(s, reinterpret_cast<const sockaddr*>(&dir), sizeof dir) == SOCKET_ERROR) {
         const bool en_uso = WSAGetLastError() == WSAEADDRINUSE;
         closesocket(s);
         return en_uso ? Candado::en_uso : Candado::fallido;
     }
+    // Held even if it cannot listen: the knock is a convenience, the lock is not.
+    listen(s, COLA);
     candado = s;
     return Candado::tomado;
+}
+
+std::intptr_t socket_candado() {
+    return candado == INVALID_SOCKET ? -1 : static_cast<std::intptr_t>(candado);
+}
+
+bool atender_candado() {
+    bool alguna = false;
+    for (int i = 0; i < COLA; ++i) {
+        SOCKET c = accept(candado, nullptr, nullptr);
+        if (c == INVALID_SOCKET)
+            break;
+        colgar(c);
+        alguna = true;
+    }
+    return alguna;
+}
+
+void llamar_candado(std::uint16_t puerto) {
+    // Only the process that the user's shortcut started may pass the foreground on.
+    AllowSetForegroundWindow(ASFW_ANY);
+    WSADATA datos;
+    if (WSAStartup(MAKEWORD(2, 2), &datos) != 0)
+        return;
+    SOCKET s = nuevo_socket();
+    if (s == INVALID_SOCKET)
+        return;
+    const sockaddr_in dir = bucle_local(puerto);
+    if (connect(s, reinterpret_cast<const sockaddr*>(&dir), sizeof dir) == SOCKET_ERROR &&
+        WSAGetLastError() == WSAEWOULDBLOCK) {
+        fd_set listo;
+        FD_ZERO(&listo);
+        FD_SET(s, &listo);
+        timeval espera{0, ESPERA_LLAMADA * 1000};
+        select(0, nullptr, &listo, nullptr, &espera);
+    }
+    closesocket(s);
 }
 
 std::optional<int> ejecutar(const std::string& linea, std::chrono::milliseconds limite,

@@ -3,6 +3,7 @@
 #include "textos.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tessaro {
 
@@ -27,11 +28,24 @@ bool con_mensaje(const Vista& v) {
     return v.mensaje && *v.mensaje != v.estatus.hablado;
 }
 
+std::string resumen(const Vista& v) {
+    std::string r;
+    for (const BarraVista& b : v.barras) {
+        r += r.empty() ? "" : ", ";
+        r += b.nombre + " " + std::to_string(std::lround(b.valor)) +
+             std::string(textos::hablado::POR_CIENTO);
+    }
+    if (r.empty())
+        return con_mensaje(v) ? v.estatus.hablado + ". " + *v.mensaje : v.estatus.hablado;
+    return r + "; " + v.estatus.hablado;
+}
+
 Cambios cambios(const Vista& antes, const Vista& ahora) {
     Cambios c;
     c.estatus = antes.estatus.hablado != ahora.estatus.hablado;
     c.mensaje = con_mensaje(antes) && con_mensaje(ahora) && *antes.mensaje != *ahora.mensaje;
     c.actualizado = antes.actualizado_hablado != ahora.actualizado_hablado;
+    c.resumen = resumen(antes) != resumen(ahora);
     const std::size_t n = std::min(antes.barras.size(), ahora.barras.size());
     for (std::size_t i = 0; i < n; ++i) {
         const BarraVista &a = antes.barras[i], &b = ahora.barras[i];

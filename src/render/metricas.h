@@ -28,6 +28,8 @@ inline constexpr double MENSAJE_MARGEN = 20;
 inline constexpr int PRIMERA_FILA = 70;
 inline constexpr int PASO_FILA = 56;
 inline constexpr double BARRA_DY = 11, BARRA_ALTO = 9, CUENTA_DY = 30;
+// A row's focus mark, around its label, bar and countdown, clear of the next row.
+inline constexpr int FOCO_X = 10, FOCO_ARRIBA = 12, FOCO_ALTO = 52;
 // The pace mark stands this far above and below the bar, this wide.
 inline constexpr double MARCA_SOBRESALE = 2, MARCA_ANCHO = 2;
 // The most characters a label holds left of the percentage; the view has no font to measure.

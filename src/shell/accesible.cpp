@@ -128,33 +128,6 @@ private:
     Donde donde_;
 };
 
-// A row of the card: a progress bar whose value is the percentage shown.
-class Barra : public Pieza, public QAccessibleValueInterface {
-public:
-    Barra(const TarjetaAccesible& t, std::size_t i) : Pieza(t, QAccessible::ProgressBar), i_(i) {}
-
-    void* interface_cast(QAccessible::InterfaceType tipo) override {
-        if (tipo == QAccessible::ValueInterface)
-            return static_cast<QAccessibleValueInterface*>(this);
-        return nullptr;
-    }
-    QVariant currentValue() const override { return fila().valor; }
-    void setCurrentValue(const QVariant&) override {}
-    QVariant maximumValue() const override { return 100; }
-    QVariant minimumValue() const override { return 0; }
-    QVariant minimumStepSize() const override { return 0; }
-
-private:
-    const BarraVista& fila() const { return vista().barras.at(i_); }
-    std::string nombre(const Vista& v) const override { return v.barras.at(i_).nombre; }
-    std::string descripcion(const Vista& v) const override { return v.barras.at(i_).descripcion; }
-    QRectF caja(const Vista&, int) const override {
-        const Caja c = caja_fila(i_);
-        return {c.x, c.y, c.ancho, c.alto};
-    }
-    std::size_t i_;
-};
-
 // What a screen reader announces, where the status is drawn.
 class Aviso : public Pieza {
 public:
@@ -175,8 +148,6 @@ public:
         leidas()[clave_] = this;
         estatus_ = registrar<Texto>(estatus, caja_estatus);
         mensaje_ = registrar<Texto>(mensaje, caja_mensaje);
-        for (std::size_t i = 0; i < barras_.size(); ++i)
-            barras_[i] = registrar<Barra>(i);
         actualizado_ = registrar<Texto>(actualizado, caja_actualizado);
         proxima_ = registrar<Texto>(proxima, caja_proxima);
         aviso_ = registrar<Aviso>(QAccessible::Notification);
@@ -205,6 +176,13 @@ public:
         return mapa;
     }
 
+    // What a screen reader's "where am I" reads: the card in one sentence.
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Description)
+            return qtexto(resumen(vista_));
+        return QAccessibleWidget::text(t);
+    }
+
     const Vista& vista() const { return vista_; }
     QRect en_pantalla(const QRectF& caja) const {
         return QRect(widget()->mapToGlobal(caja.topLeft().toPoint()), caja.size().toSize());
@@ -229,13 +207,15 @@ public:
         if (c.actualizado)
             avisar(actualizado_, QAccessible::NameChanged);
         for (std::size_t i : c.nombres)
-            avisar(barras_[i], QAccessible::NameChanged);
+            avisar(barra(i), QAccessible::NameChanged);
         for (std::size_t i : c.valores) {
-            QAccessibleValueChangeEvent evento(barras_[i], ahora.barras[i].valor);
+            QAccessibleValueChangeEvent evento(barra(i), ahora.barras[i].valor);
             QAccessible::updateAccessibility(&evento);
         }
         for (std::size_t i : c.descripciones)
-            avisar(barras_[i], QAccessible::DescriptionChanged);
+            avisar(barra(i), QAccessible::DescriptionChanged);
+        if (c.resumen)
+            avisar(this, QAccessible::DescriptionChanged);
         if (!c.anuncio.empty()) {
             aviso_->dicho = c.anuncio;
             avisar(aviso_, QAccessible::NameChanged);
@@ -244,6 +224,10 @@ public:
     }
 
 private:
+    QAccessibleInterface* barra(std::size_t i) const {
+        return QAccessible::queryAccessibleInterface(
+            static_cast<const WidgetUso&>(*widget()).filas.at(i));
+    }
     template <class T, class... Args> T* registrar(Args... args) {
         auto* p = new T(*this, args...);
         ids_.push_back(QAccessible::registerAccessibleInterface(p));
@@ -257,8 +241,8 @@ private:
         h.push_back(estatus_);
         if (con_mensaje(v))
             h.push_back(mensaje_);
-        for (std::size_t i = 0; i < std::min(v.barras.size(), barras_.size()); ++i)
-            h.push_back(barras_[i]);
+        for (std::size_t i = 0; i < std::min(v.barras.size(), MAX_BARRAS); ++i)
+            h.push_back(barra(i));
         h.insert(h.end(), {actualizado_, proxima_, aviso_});
         return h;
     }
@@ -268,10 +252,53 @@ private:
     std::vector<QAccessible::Id> ids_;
     Texto* estatus_ = nullptr;
     Texto* mensaje_ = nullptr;
-    std::array<Barra*, MAX_BARRAS> barras_{};
     Texto* actualizado_ = nullptr;
     Texto* proxima_ = nullptr;
     Aviso* aviso_ = nullptr;
+};
+
+// A row of the card, which takes the focus for it: a read-only progress bar whose value is the
+// percentage shown.
+class Barra : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit Barra(Fila* f) : QAccessibleWidget(f, QAccessible::ProgressBar) {}
+
+    void* interface_cast(QAccessible::InterfaceType tipo) override {
+        if (tipo == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(tipo);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.readOnly = true;
+        return s;
+    }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name)
+            return qtexto(fila().nombre);
+        if (t == QAccessible::Description)
+            return qtexto(fila().descripcion);
+        return {};
+    }
+    // Where the row is drawn, shown or not, as the other pieces of the canvas.
+    QRect rect() const override {
+        return QRect(widget()->mapToGlobal(QPoint(0, 0)), widget()->size());
+    }
+    QVariant currentValue() const override { return fila().valor; }
+    void setCurrentValue(const QVariant&) override {}
+    QVariant maximumValue() const override { return 100; }
+    QVariant minimumValue() const override { return 0; }
+    QVariant minimumStepSize() const override { return 0; }
+
+private:
+    // A reader may still hold a row that the last view no longer has.
+    const BarraVista& fila() const {
+        static const BarraVista ninguna{};
+        auto* t = static_cast<TarjetaAccesible*>(
+            QAccessible::queryAccessibleInterface(widget()->parentWidget()));
+        const std::size_t i = static_cast<const Fila*>(widget())->indice();
+        return i < t->vista().barras.size() ? t->vista().barras[i] : ninguna;
+    }
 };
 
 bool Pieza::isValid() const {
@@ -300,6 +327,8 @@ QString Pieza::text(QAccessible::Text t) const {
 QAccessibleInterface* fabrica(const QString& clase, QObject* objeto) {
     if (clase == QLatin1String(Etiqueta::staticMetaObject.className()))
         return new BotonAccesible(static_cast<Etiqueta*>(objeto));
+    if (clase == QLatin1String(Fila::staticMetaObject.className()))
+        return new Barra(static_cast<Fila*>(objeto));
     if (clase == QLatin1String(WidgetUso::staticMetaObject.className()))
         return new TarjetaAccesible(static_cast<WidgetUso*>(objeto));
     return nullptr;
@@ -313,11 +342,13 @@ const bool instalada = (QAccessible::installFactory(fabrica), true);
 
 void hacer_accesible(WidgetUso& tarjeta) {
     tarjeta.setAttribute(Qt::WA_ShowWithoutActivating);
-    // The card holds the focus itself until Tab gives it to a control; left to Qt, the first
-    // control would take it, unseen, when the window is first activated.
+    // The card holds the focus itself until its activation or Tab gives it to a row or a
+    // control; left to Qt, the first of them would take it, unseen, before the first view.
     tarjeta.setFocusPolicy(Qt::ClickFocus);
     tarjeta.setFocus();
-    const auto orden = controles(tarjeta);
+    std::vector<QWidget*> orden(tarjeta.filas.begin(), tarjeta.filas.end());
+    for (Etiqueta* c : controles(tarjeta))
+        orden.push_back(c);
     for (std::size_t i = 1; i < orden.size(); ++i)
         QWidget::setTabOrder(orden[i - 1], orden[i]);
 }

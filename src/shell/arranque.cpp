@@ -5,15 +5,34 @@
 #include "shell/recurso.h"
 
 #include <QApplication>
+#include <QSocketNotifier>
 #include <cstdlib>
 #include <string>
 
 namespace tessaro {
 
+namespace {
+
+// A knock on the lock is a second copy, started from the user's shortcut.
+void escuchar_candado(WidgetUso& card) {
+    const std::intptr_t s = plataforma::socket_candado();
+    if (s < 0)
+        return;
+    auto* llamadas = new QSocketNotifier(s, QSocketNotifier::Read, &card);
+    QObject::connect(llamadas, &QSocketNotifier::activated, &card, [&card] {
+        if (plataforma::atender_candado())
+            card.mostrarse(Reloj::now());
+    });
+}
+
+} // namespace
+
 int arrancar(int, char**, Servicios servicios) {
     plataforma::preparar_proceso();
-    if (plataforma::tomar_candado() == plataforma::Candado::en_uso)
+    if (plataforma::tomar_candado() == plataforma::Candado::en_uso) {
+        plataforma::llamar_candado();
         return 0;
+    }
     // The program reads no arguments; Qt is handed only the platform chosen for it, as an
     // argument so that the renewal's command inherits the user's environment unchanged.
     static char nombre[] = "tessaro";
@@ -34,6 +53,7 @@ int arrancar(int, char**, Servicios servicios) {
     card.setWindowTitle(qtexto(textos::VENTANA));
     poner_icono(card, _ruta_recurso("icono.ico"));
     card.show();
+    escuchar_candado(card);
     app.exec();
     // Workers may still be blocked; nothing of theirs is waited for or applied.
     std::_Exit(0);

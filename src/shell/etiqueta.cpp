@@ -30,6 +30,8 @@ void Etiqueta::decir(std::string_view nombre, std::optional<bool> marcado) {
 
 void Etiqueta::mousePressEvent(QMouseEvent* e) {
     e->accept();
+    // As a click on the card's body does: the mouse leaves no focus mark behind.
+    window()->setFocus(Qt::MouseFocusReason);
     if (e->button() == Qt::LeftButton)
         emit pulsada();
 }
@@ -60,11 +62,15 @@ void Etiqueta::keyPressEvent(QKeyEvent* e) {
 
 void Etiqueta::paintEvent(QPaintEvent* e) {
     QLabel::paintEvent(e);
-    if (!hasFocus())
+    marcar_foco(this);
+}
+
+void marcar_foco(QWidget* w) {
+    if (!w->hasFocus())
         return;
-    QPainter p(this);
+    QPainter p(w);
     p.setPen(qcolor(BLANCO));
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    p.drawRect(w->rect().adjusted(0, 0, -1, -1));
 }
 
 QString qtexto(std::string_view s) {

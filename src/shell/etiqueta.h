@@ -38,6 +38,9 @@ private:
     std::optional<bool> marcado_;
 };
 
+// The thin frame that a control or a row wears while it has the keyboard focus.
+void marcar_foco(QWidget* w);
+
 QString qtexto(std::string_view s);
 void pintar(QLabel* l, Color fondo, Color letra);
 // A new text keeps the label's top-right corner where it was.

@@ -5,6 +5,7 @@
 #include "render/pintar.h"
 #include "render/tarjeta.h"
 #include "shell/accesible.h"
+#include "shell/frente.h"
 #include "shell/pantallas.h"
 
 #include <QCoreApplication>
@@ -52,6 +53,7 @@ WidgetUso::WidgetUso(Servicios servicios)
     resize(ANCHO, ALTO_INICIAL);
     move(posicion_inicial(screen()->geometry()));
     _crear_lienzo();
+    _crear_filas();
     _crear_controles();
     hacer_accesible(*this);
     _vigilar_pantallas();
@@ -108,6 +110,30 @@ void WidgetUso::_crear_controles() {
     connect(btn_token, &Etiqueta::salida, this, [this] { ciclo._pintar_btn_token(); });
     btn_pin = _boton(v.pin, metricas::PIN);
     connect(btn_pin, &Etiqueta::pulsada, this, &WidgetUso::_toggle_pin);
+}
+
+void WidgetUso::_crear_filas() {
+    using namespace metricas;
+    for (std::size_t i = 0; i < filas.size(); ++i) {
+        auto* f = new Fila(i, this);
+        const int y = PRIMERA_FILA + PASO_FILA * static_cast<int>(i) - FOCO_ARRIBA;
+        f->setGeometry(FOCO_X, y, ANCHO - 2 * FOCO_X, FOCO_ALTO);
+        f->hide();
+        connect(f, &Fila::mover, this, [this, i](int paso) { _mover_foco(i, paso); });
+        filas[i] = f;
+    }
+}
+
+void WidgetUso::_mover_foco(std::size_t desde, int paso) {
+    const std::size_t a = desde + static_cast<std::size_t>(paso);
+    if (a < filas.size() && filas[a]->isVisible())
+        filas[a]->setFocus(Qt::OtherFocusReason);
+}
+
+// The first figure is what a screen reader should say first.
+void WidgetUso::_enfocar_primera() {
+    if (filas[0]->isVisible())
+        filas[0]->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 Etiqueta* WidgetUso::_mini_boton(const Boton& boton, metricas::Esquina en, Control control) {
@@ -180,6 +206,8 @@ void WidgetUso::redibujar() {
     const Vista v = vista();
     tessaro::redibujar(canvas->escena(), v, {f_ui, f_mono});
     canvas->mostrar();
+    for (Fila* f : filas)
+        f->setVisible(f->indice() < v.barras.size());
     decir_cambios(*this, v);
 }
 
@@ -304,6 +332,24 @@ void WidgetUso::keyPressEvent(QKeyEvent* e) {
         close();
     else
         QWidget::keyPressEvent(e);
+}
+
+void WidgetUso::mostrarse(Reloj::time_point ahora) {
+    // Knocks faster than that are no user's: the focus is not taken again and again.
+    if (mostrada_ && ahora - *mostrada_ < std::chrono::seconds(1))
+        return;
+    mostrada_ = ahora;
+    traer_al_frente(*this);
+    _enfocar_primera();
+}
+
+// Sent before Qt gives the focus back to the control that had it last.
+// A click that activates the card is the mouse's, and leaves the focus with the card itself.
+void WidgetUso::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() &&
+        QGuiApplication::mouseButtons() == Qt::NoButton)
+        _enfocar_primera();
+    QWidget::changeEvent(e);
 }
 
 void WidgetUso::closeEvent(QCloseEvent* e) {

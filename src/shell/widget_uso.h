@@ -5,6 +5,7 @@
 #include "render/vista.h"
 #include "shell/esquinas.h"
 #include "shell/etiqueta.h"
+#include "shell/fila.h"
 #include "shell/segundo_plano.h"
 #include "usage/consulta.h"
 #include "usage/renovacion.h"
@@ -12,8 +13,10 @@
 #include <QHelpEvent>
 #include <QTimer>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace tessaro {
@@ -40,6 +43,8 @@ public:
     ~WidgetUso() override;
 
     void _toggle_pin();
+    // Raised and focused on its first row, as a second copy asks; at most once a second.
+    void mostrarse(Reloj::time_point ahora);
     // Back to the start position when the screens change and none shows the title area.
     void _volver_si_perdida();
 
@@ -54,6 +59,7 @@ public:
     Etiqueta* btn_refrescar = nullptr;
     Etiqueta* btn_token = nullptr;
     Etiqueta* btn_pin = nullptr;
+    std::array<Fila*, MAX_BARRAS> filas{}; // one per bar that can be drawn, for the keyboard
     std::string f_ui;
     std::string f_mono;
     int _dx = 0;
@@ -69,6 +75,7 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void changeEvent(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 
@@ -82,6 +89,9 @@ private:
     void _elegir_fuentes();
     void _crear_lienzo();
     void _crear_controles();
+    void _crear_filas();
+    void _mover_foco(std::size_t desde, int paso);
+    void _enfocar_primera();
     void _vigilar_pantallas();
     Etiqueta* _mini_boton(const Boton& boton, metricas::Esquina en, Control control);
     Etiqueta* _boton(const Boton& boton, metricas::Esquina en);
@@ -97,6 +107,7 @@ private:
     // The first query waits for the first frame, so that nothing competes with it.
     bool primer_cuadro_ = false;
     bool consulta_en_espera_ = false;
+    std::optional<Reloj::time_point> mostrada_;
 };
 
 } // namespace tessaro

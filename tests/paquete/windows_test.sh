@@ -143,6 +143,9 @@ instalar() {
     comprobar "$que: the card, its DLLs and the uninstaller in $dir" iguales files \
         "$( (esperados bin/; echo Uninstall.exe) | sort)" "$(instalados "$u")"
     comprobar "$que: a Start-menu shortcut" test -f "$menu/Tessaro.lnk"
+    # The link's hot key, at byte 0x40: the key, then its modifiers (2 Ctrl, 4 Alt).
+    comprobar "$que: the shortcut's key is Ctrl+Alt+U" iguales "hot key" "55 06" \
+        "$(od -An -tx1 -j64 -N2 "$menu/Tessaro.lnk" | xargs)"
     if [ "$con_inicio" = si ]; then
         comprobar "$que: a Startup shortcut" test -f "$inicio/Tessaro.lnk"
     else

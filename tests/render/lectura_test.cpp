@@ -59,37 +59,50 @@ TEST(Lectura, SeDiceLoQueCambiaYSeAnunciaSoloUnFalloOUnNivel) {
          {.actualizado = true}},
         {"a figure that rounds the same", estado(uso()), estado(uso(42.9)), {}},
         // The description tells the figure against the pace.
-        {"a value", estado(uso()), estado(uso(44)), {.valores = {0}, .descripciones = {0}}},
+        {"a value",
+         estado(uso()),
+         estado(uso(44)),
+         {.resumen = true, .valores = {0}, .descripciones = {0}}},
         {"75 % crossed",
          estado(uso(74)),
          estado(uso(76)),
-         {.valores = {0}, .descripciones = {0}, .anuncio = "Sesión de 5 horas al 76%"}},
+         {.resumen = true,
+          .valores = {0},
+          .descripciones = {0},
+          .anuncio = "Sesión de 5 horas al 76%"}},
         {"90 % left at a reset",
          estado(uso()),
          estado(uso(42.7, 0)),
-         {.valores = {3}, .descripciones = {3}, .anuncio = "Semanal, Opus al 0%"}},
+         {.resumen = true, .valores = {3}, .descripciones = {3}, .anuncio = "Semanal, Opus al 0%"}},
         {"a failure",
          estado(uso()),
          estado(uso(), sin_token),
-         {.estatus = true, .anuncio = sin_token}},
+         {.estatus = true, .resumen = true, .anuncio = sin_token}},
         {"the same failure", estado(uso(), sin_token), estado(uso(), sin_token), {}},
-        {"another failure", estado(uso(), sin_token), estado(uso(), sin_red), {.estatus = true}},
+        {"another failure",
+         estado(uso(), sin_token),
+         estado(uso(), sin_red),
+         {.estatus = true, .resumen = true}},
         {"its end, and 90 % crossed",
          estado(uso(80), sin_token),
          estado(uso(95)),
          {.estatus = true,
+          .resumen = true,
           .valores = {0},
           .descripciones = {0},
           .anuncio = "En vivo. Sesión de 5 horas al 95%"}},
         {"figures grown old: muted, and no level is announced",
          viejo(estado(uso(80), sin_red), 9min),
          viejo(estado(uso(80), sin_red), 11min),
-         {.estatus = true}},
-        {"the first figures", cargando, estado(uso()), {.estatus = true, .actualizado = true}},
+         {.estatus = true, .resumen = true}},
+        {"the first figures",
+         cargando,
+         estado(uso()),
+         {.estatus = true, .actualizado = true, .resumen = true}},
         {"a failure before any figures",
          estado(std::nullopt),
          estado(std::nullopt, sin_token),
-         {.estatus = true, .anuncio = sin_token}},
+         {.estatus = true, .resumen = true, .anuncio = sin_token}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.que);
@@ -98,6 +111,7 @@ TEST(Lectura, SeDiceLoQueCambiaYSeAnunciaSoloUnFalloOUnNivel) {
         EXPECT_EQ(dicho.estatus, c.dicho.estatus);
         EXPECT_EQ(dicho.mensaje, c.dicho.mensaje);
         EXPECT_EQ(dicho.actualizado, c.dicho.actualizado);
+        EXPECT_EQ(dicho.resumen, c.dicho.resumen);
         EXPECT_EQ(dicho.nombres, c.dicho.nombres);
         EXPECT_EQ(dicho.valores, c.dicho.valores);
         EXPECT_EQ(dicho.descripciones, c.dicho.descripciones);
@@ -111,6 +125,27 @@ TEST(Lectura, ElMensajeSeLeeSiDiceMasQueElEstado) {
     EXPECT_TRUE(con_mensaje(vista(estado(std::nullopt), {}, AHORA))) << "Conectando...";
     EXPECT_FALSE(con_mensaje(vista(estado(std::nullopt, "Sin conexion a internet."), {}, AHORA)));
     EXPECT_FALSE(con_mensaje(vista(estado(uso()), {}, AHORA)));
+}
+
+// The window's description, which a screen reader's "where am I" reads: every figure, then how
+// the card is, or only how it is while it has no figures.
+TEST(Lectura, ElResumenDiceCadaCifraYElEstado) {
+    const std::string sin_red = "Sin conexion a internet.";
+    Estado cargando = estado(std::nullopt, std::nullopt, "--:--");
+    cargando.cargando = true;
+    const std::pair<Estado, std::string> casos[] = {
+        {estado(uso()),
+         "Sesión de 5 horas 43 por ciento, Semanal, todos los modelos 78 por ciento, "
+         "Semanal, Sonnet 12 por ciento, Semanal, Opus 91 por ciento; En vivo"},
+        {estado(uso(99.5, 0.4), sin_red),
+         "Sesión de 5 horas 100 por ciento, Semanal, todos los modelos 78 por ciento, "
+         "Semanal, Sonnet 12 por ciento, Semanal, Opus 0 por ciento; " +
+             sin_red},
+        {cargando, "Cargando. Conectando..."},
+        {estado(std::nullopt, sin_red), sin_red},
+    };
+    for (const auto& [e, dicho] : casos)
+        EXPECT_EQ(resumen(vista(e, {}, AHORA)), dicho);
 }
 
 } // namespace

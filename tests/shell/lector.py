@@ -184,6 +184,10 @@ def main():
               all(n == m and v == w and re.fullmatch(d, e) for (n, v, e), (m, w, d)
                   in zip(vistas, BARRAS)), f"bars {vistas}")
     comprobar(all(valor(b)[1:] == (0, 100) for b in barras), "bars from 0 to 100")
+    comprobar(all({"focusable", "read only"} <= estados(b) for b in barras),
+              "bars focusable and read-only")
+    resumen = ", ".join(f"{n} {p} por ciento" for n, p, _ in BARRAS) + "; En vivo"
+    comprobar(v.description == resumen, f"the window sums the card up: {v.description!r}")
     textos = [h.name for h in por_rol(v, "label")]
     comprobar("En vivo" in textos, "the status says En vivo")
     comprobar(any(re.fullmatch(r"Actualizado a las \d\d:\d\d:\d\d", t) for t in textos),
@@ -230,12 +234,19 @@ def main():
         if e[0] == "object:state-changed:showing":
             print("  announced:", e[2])
 
-    print("The keyboard: Tab to refresh, Enter:")
+    print("The keyboard: the first bar at once, an arrow to the next, Tab to refresh, Enter:")
     ventanas = subprocess.run(["xdotool", "search", "--name", "^Tessaro - ORV$"],
                               capture_output=True, text=True).stdout.split()
+    eventos.clear()
     teclas("windowfocus", "--sync", ventanas[0])
+    primera = "progress bar " + repr(BARRAS[0][0])
+    comprobar(esperar(lambda: llego("object:state-changed:focused", 1, primera)),
+              "the first bar tells that it has the focus")
+    comprobar("focused" in estados(barras[0]), "the first bar has the focus")
+    teclas("key", "Down")
+    comprobar(esperar(lambda: "focused" in estados(barras[1])), "Down: the second bar")
     refrescar = boton(v, "Actualizar ahora")
-    teclas("key", "Tab", "Tab", "Tab")
+    teclas("key", "Tab", "Tab", "Tab", "Tab", "Tab")
     comprobar(esperar(lambda: "focused" in estados(refrescar)), "refresh has the focus")
     print("  focused:", [h.name for h in hijos(v) if "focused" in estados(h)])
     antes = peticiones(registro)

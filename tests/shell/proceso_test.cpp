@@ -1,6 +1,9 @@
 #include "shell/proceso.h"
 #include "support/servidor_https.h"
 
+#include <QFile>
+#include <QTest>
+#include <QWidget>
 #include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -8,13 +11,26 @@
 namespace tessaro {
 namespace {
 
-TEST(Proceso, UnaSegundaCopiaSaleEnSilencioYLaPrimeraSigue) {
+// As a shortcut of the desktop starts it while the user works in another window: the second
+// copy ends at once and in silence, and the first takes the focus.
+TEST(Proceso, UnaSegundaCopiaSaleEnSilencioYTraeLaPrimera) {
     Entorno entorno;
     Copia primera(entorno);
     const QString ventana = esperar_tarjeta();
     ASSERT_FALSE(ventana.isEmpty());
-    Copia segunda(entorno);
+    QWidget propio;
+    propio.setGeometry(100, 100, 200, 100);
+    propio.show();
+    propio.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&propio));
+    const QString salida = QString::fromStdString((entorno.casa.ruta() / "salida").string());
+    Copia segunda(entorno, TESSARO_PROGRAMA, {}, salida);
     EXPECT_EQ(segunda.fin(), 0);
+    QFile impreso(salida);
+    ASSERT_TRUE(impreso.open(QIODevice::ReadOnly));
+    EXPECT_EQ(impreso.readAll(), "");
+    EXPECT_TRUE(esperar([&] { return salida_de("xdotool", {"getwindowfocus"}) == ventana; }))
+        << "the card never took the focus";
     EXPECT_EQ(tarjetas_visibles(), QStringList{ventana});
     EXPECT_TRUE(primera.viva());
     EXPECT_FALSE(salida_de("xprop", {"-id", ventana, "_NET_WM_ICON"}).contains("not found"))
@@ -22,6 +38,29 @@ TEST(Proceso, UnaSegundaCopiaSaleEnSilencioYLaPrimeraSigue) {
     pulsar_escape(ventana);
     EXPECT_EQ(primera.fin(), 0);
     EXPECT_TRUE(tarjetas_visibles().isEmpty());
+}
+
+// A caller that never hangs up is hung up on, and leaves the port free when the card ends.
+TEST(Proceso, UnaLlamadaQueNoCuelgaNoRetieneElPuerto) {
+    Entorno entorno;
+    Copia primera(entorno);
+    const QString ventana = esperar_tarjeta();
+    ASSERT_FALSE(ventana.isEmpty());
+    QProcess llamada;
+    llamada.start("python3", {"-c", "import socket\n"
+                                    "s = socket.create_connection(('127.0.0.1', 50573))\n"
+                                    "try:\n"
+                                    "    s.recv(1)\n"
+                                    "except ConnectionResetError:\n"
+                                    "    pass\n"});
+    EXPECT_TRUE(llamada.waitForFinished(10000)) << "the card never hung up";
+    pulsar_escape(ventana);
+    EXPECT_EQ(primera.fin(), 0);
+    Copia segunda(entorno);
+    const QString otra = esperar_tarjeta();
+    ASSERT_FALSE(otra.isEmpty()) << "the port stayed taken";
+    pulsar_escape(otra);
+    EXPECT_EQ(segunda.fin(), 0);
 }
 
 TEST(Proceso, UnPuertoOcupadoPorOtroProgramaImpideArrancar) {

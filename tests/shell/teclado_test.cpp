@@ -11,6 +11,8 @@
 namespace tessaro {
 namespace {
 
+using namespace std::chrono_literals;
+
 // The card as the X server shows it.
 QImage vista_de(QWidget& tarjeta) {
     QApplication::processEvents();
@@ -29,8 +31,8 @@ QRect diferencia(const QImage& a, const QImage& b) {
 }
 
 struct Activa : Ventana {
-    Activa() {
-        EXPECT_TRUE(responder(documento(4)));
+    explicit Activa(const nlohmann::json& doc = documento(4)) {
+        EXPECT_TRUE(responder(doc));
         antes = vista_de(root);
         root.activateWindow();
         if (!QTest::qWaitForWindowActive(&root))
@@ -40,30 +42,59 @@ struct Activa : Ventana {
     QImage antes;
 };
 
-TEST(Teclado, TabRecorreLosControlesEnElOrdenDibujado) {
+// Activated, the card gives the focus to its first row, whose figure a screen reader says
+// first; Tab then walks the rows and the controls in the order they are drawn, and the arrow
+// keys move between the rows alone.
+TEST(Teclado, TabRecorreFilasYControlesEnElOrdenDibujado) {
     Activa v;
-    EXPECT_EQ(QApplication::focusWidget(), &v.root) << "no control has the focus at start";
+    WidgetUso& w = *v.w;
+    EXPECT_EQ(QApplication::focusWidget(), w.filas[0]) << "activated";
     struct Paso {
         Qt::Key tecla;
         Qt::KeyboardModifiers mod;
-        Etiqueta* WidgetUso::*foco;
+        QWidget* foco;
     };
-    const Paso pasos[] = {{Qt::Key_Tab, {}, &WidgetUso::btn_pin},
-                          {Qt::Key_Tab, {}, &WidgetUso::btn_token},
-                          {Qt::Key_Tab, {}, &WidgetUso::btn_refrescar},
-                          {Qt::Key_Tab, {}, &WidgetUso::btn_cerrar},
-                          {Qt::Key_Tab, {}, &WidgetUso::btn_pin},
-                          {Qt::Key_Backtab, Qt::ShiftModifier, &WidgetUso::btn_cerrar},
-                          {Qt::Key_Backtab, Qt::ShiftModifier, &WidgetUso::btn_refrescar}};
+    const Paso pasos[] = {{Qt::Key_Tab, {}, w.filas[1]},
+                          {Qt::Key_Tab, {}, w.filas[2]},
+                          {Qt::Key_Tab, {}, w.filas[3]},
+                          {Qt::Key_Tab, {}, w.btn_pin},
+                          {Qt::Key_Tab, {}, w.btn_token},
+                          {Qt::Key_Tab, {}, w.btn_refrescar},
+                          {Qt::Key_Tab, {}, w.btn_cerrar},
+                          {Qt::Key_Tab, {}, w.filas[0]},
+                          {Qt::Key_Backtab, Qt::ShiftModifier, w.btn_cerrar},
+                          {Qt::Key_Backtab, Qt::ShiftModifier, w.btn_refrescar},
+                          {Qt::Key_Tab, {}, w.btn_cerrar},
+                          {Qt::Key_Tab, {}, w.filas[0]},
+                          {Qt::Key_Up, {}, w.filas[0]},
+                          {Qt::Key_Down, {}, w.filas[1]},
+                          {Qt::Key_Right, {}, w.filas[2]},
+                          {Qt::Key_Down, {}, w.filas[3]},
+                          {Qt::Key_Down, {}, w.filas[3]},
+                          {Qt::Key_Left, {}, w.filas[2]},
+                          {Qt::Key_Up, {}, w.filas[1]}};
     for (const Paso& p : pasos) {
         v.tecla(p.tecla, p.mod);
-        EXPECT_EQ(QApplication::focusWidget(), (*v.w).*p.foco);
+        EXPECT_EQ(QApplication::focusWidget(), p.foco) << &p - pasos;
     }
+}
+
+// Only the rows that the card draws take the focus.
+TEST(Teclado, TabSaltaLasFilasQueNoHay) {
+    Activa v(documento(2));
+    EXPECT_EQ(QApplication::focusWidget(), v.w->filas[0]);
+    v.tecla(Qt::Key_Tab);
+    v.tecla(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), v.w->btn_pin);
+    v.tecla(Qt::Key_Backtab, Qt::ShiftModifier);
+    v.tecla(Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), v.w->filas[1]);
 }
 
 TEST(Teclado, EnterYEspacioPulsanElControlConElFoco) {
     Activa v;
-    v.tecla(Qt::Key_Tab);
+    for (int i = 0; i < 4; ++i)
+        v.tecla(Qt::Key_Tab);
     v.tecla(Qt::Key_Space);
     EXPECT_FALSE(v.root.windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << "the pin pressed";
     v.tecla(Qt::Key_Return);
@@ -76,21 +107,43 @@ TEST(Teclado, EnterYEspacioPulsanElControlConElFoco) {
     EXPECT_FALSE(v.root.isVisible()) << "Escape closes the card from a control too";
 }
 
-// Not one pixel changes while no control has the keyboard focus: not when the card becomes
-// active, not after a click; the mark lies on the focused control alone.
+// Not one pixel changes while no row or control has the keyboard focus: not before the card
+// is activated, not after a click; the mark lies on the focused row or control alone.
 TEST(Teclado, LaMarcaDelFocoSoloConElTeclado) {
     Activa v;
-    EXPECT_EQ(diferencia(v.antes, vista_de(v.root)), QRect()) << "activated";
-    for (Etiqueta* b : {v.w->btn_pin, v.w->btn_token, v.w->btn_refrescar, v.w->btn_cerrar}) {
-        v.tecla(Qt::Key_Tab);
+    WidgetUso& w = *v.w;
+    const QWidget* orden[] = {w.filas[0], w.filas[1],  w.filas[2],      w.filas[3],
+                              w.btn_pin,  w.btn_token, w.btn_refrescar, w.btn_cerrar};
+    for (const QWidget* b : orden) {
+        if (b != orden[0])
+            v.tecla(Qt::Key_Tab);
         ASSERT_EQ(QApplication::focusWidget(), b);
         const QRect marca = diferencia(v.antes, vista_de(v.root));
-        EXPECT_FALSE(marca.isEmpty()) << b->geometry().x();
-        EXPECT_TRUE(b->geometry().contains(marca)) << b->geometry().x();
+        EXPECT_FALSE(marca.isEmpty()) << b->geometry().y() << " " << b->geometry().x();
+        EXPECT_TRUE(b->geometry().contains(marca)) << b->geometry().y() << " " << b->geometry().x();
     }
     QTest::mouseClick(v.ventana(), Qt::LeftButton, {}, QPoint(180, 150));
     EXPECT_EQ(QApplication::focusWidget(), &v.root);
     EXPECT_EQ(diferencia(v.antes, vista_de(v.root)), QRect()) << "after a click";
+    // A click on a control takes no mark there either (its hover look may show).
+    v.tecla(Qt::Key_Tab);
+    QTest::mouseClick(v.ventana(), Qt::LeftButton, {}, v.centro(w.btn_refrescar));
+    EXPECT_EQ(QApplication::focusWidget(), &v.root);
+}
+
+// A second copy's knock brings the focus back to the first row, at most once a second.
+TEST(Teclado, LaLlamadaLlevaElFocoALaPrimeraFila) {
+    Activa v;
+    v.tecla(Qt::Key_Tab);
+    const auto t = Reloj::now();
+    const std::pair<Reloj::time_point, QWidget*> llamadas[] = {
+        {t, v.w->filas[0]}, {t + 900ms, v.w->filas[1]}, {t + 1s, v.w->filas[0]}};
+    for (const auto& [cuando, foco] : llamadas) {
+        v.w->mostrarse(cuando);
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), foco);
+        v.tecla(Qt::Key_Tab);
+    }
 }
 
 TEST(Teclado, AlArrancarNoQuitaElFocoAlProgramaDelUsuario) {
