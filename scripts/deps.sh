@@ -7,8 +7,10 @@ run=(cmake make g++ qt6-base-dev qt6-qpa-plugins libgl-dev libcurl4-openssl-dev
      nlohmann-json3-dev libxcb1-dev ca-certificates fonts-dejavu-core)
 # The accessibility test: a private session bus, the AT-SPI bus and a client that reads it.
 # weston, xwayland and qt6-wayland: the card on a Wayland desktop, natively and through XWayland.
+# orca and openbox: the card heard through a screen reader, given the focus by a window manager.
 test=("${run[@]}" libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3 openssl xdotool x11-utils
-      faketime dbus-daemon dbus-bin at-spi2-core python3-pyatspi weston xwayland qt6-wayland)
+      faketime dbus-daemon dbus-bin at-spi2-core python3-pyatspi weston xwayland qt6-wayland
+      orca openbox)
 # fontconfig: fc-list, to count the fonts that the start-up benchmark meets.
 bench=("${test[@]}" libxcb-damage0-dev pkg-config fontconfig)
 # Windows: the host Qt gives the cross build its moc and rcc; dpkg-dev unpacks source packages.

@@ -17,34 +17,9 @@ terminar() {
 }
 trap terminar EXIT
 
-# Asking for the bus by name would start a second launcher: wait for its owner instead.
-/usr/libexec/at-spi-bus-launcher --launch-immediately &
-pids+=($!)
-tiene_dueno() {
-    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-        org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q true
-}
-for _ in $(seq 100); do tiene_dueno && break; sleep 0.1; done
-tiene_dueno || { echo "the accessibility bus did not start" >&2; exit 1; }
-
-mkdir -p "$casa/.claude"
-printf '{"claudeAiOauth": {"accessToken": "prueba"}}' >"$casa/.claude/.credentials.json"
-# Resets a little over a whole number of minutes ahead, so that the countdowns read in words
-# stay put while the test runs.
-dentro() { date -u -d "@$(($(date +%s) + $1 + 50))" +%Y-%m-%dT%H:%M:%SZ; }
-cat >"$casa/uso.json" <<EOF
-{"five_hour": {"utilization": 42.7, "resets_at": "$(dentro $((3 * 3600 + 24 * 60)))"},
- "seven_day": {"utilization": 78.3, "resets_at": "$(dentro $((69 * 3600)))"},
- "seven_day_sonnet": {"utilization": 12, "resets_at": "$(dentro $((69 * 3600)))"},
- "seven_day_opus": {"utilization": 91.4, "resets_at": "$(dentro $((41 * 60)))"}}
-EOF
-
-python3 -I -S "$aqui/../support/servidor_https.py" --cert "$certificados/servidor.pem" \
-    --key "$certificados/servidor.key" --body-file "$casa/uso.json" \
-    --log "$casa/peticiones" >"$casa/puerto" &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$casa/puerto" ] && break; sleep 0.1; done
-puerto=$(head -1 "$casa/puerto")
+. "$aqui/lector_comun.sh"
+bus_accesible
+servidor_de_uso
 
 # Debian's own Python, which has the bindings, whatever python3 comes first on the path. The
 # card starts once the client listens.
