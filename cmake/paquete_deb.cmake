@@ -35,9 +35,13 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# What the binary cannot tell: Qt loads its X11 platform plugin at run time, and libcurl checks
-# the service's certificate against the system's CA bundle.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, ca-certificates")
+# What the binary cannot tell: Qt loads its X11 platform plugin at run time, the card loads
+# libcurl at its first query (by name: dpkg-shlibdeps does not see it), at least the version
+# that it was built against, and libcurl checks the service's certificate against the system's
+# CA bundle.
+find_package(CURL REQUIRED)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "qt6-qpa-plugins, libcurl4 (>= ${CURL_VERSION_STRING}), ca-certificates")
 # Qt's Wayland plugin only serves a Wayland desktop without XWayland, or a user who asks for
 # it: wherever an X server runs the card prefers it.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-wayland")

@@ -65,4 +65,19 @@ void devolver_memoria();
 // How far the local wall clock is ahead of UTC at `momento`; zero where the system cannot say.
 std::chrono::seconds desfase_local(std::chrono::system_clock::time_point momento);
 
+#if !defined(_WIN32)
+// What loading a shared library, or looking a function up in it, gave: the address, or null
+// and the loader's words for why.
+template <typename T> struct Cargado {
+    T direccion = nullptr;
+    std::string error;
+};
+using Funcion = void (*)();
+
+// Loads a shared library for the life of the process, its symbols bound at once.
+Cargado<void*> cargar_biblioteca(const char* nombre);
+// A function of a library that cargar_biblioteca loaded.
+Cargado<Funcion> buscar_funcion(void* biblioteca, const char* nombre);
+#endif
+
 } // namespace tessaro::plataforma

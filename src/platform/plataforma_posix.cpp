@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
 #if defined(__GLIBC__)
@@ -247,6 +248,19 @@ std::chrono::seconds desfase_local(std::chrono::system_clock::time_point momento
     std::tm local{};
     return localtime_r(&t, &local) ? std::chrono::seconds(local.tm_gmtoff)
                                    : std::chrono::seconds(0);
+}
+
+Cargado<void*> cargar_biblioteca(const char* nombre) {
+    if (void* biblioteca = dlopen(nombre, RTLD_NOW | RTLD_LOCAL))
+        return {biblioteca};
+    return {nullptr, dlerror()};
+}
+
+Cargado<Funcion> buscar_funcion(void* biblioteca, const char* nombre) {
+    if (void* direccion = dlsym(biblioteca, nombre))
+        return {reinterpret_cast<Funcion>(direccion)};
+    const char* error = dlerror();
+    return {nullptr, error ? error : nombre};
 }
 
 } // namespace tessaro::plataforma

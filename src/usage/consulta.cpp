@@ -102,6 +102,8 @@ Resultado consulta(Conexion& conexion, const OpcionesConsulta& opciones) {
 } // namespace
 
 Resultado resultado(const Respuesta& r, const Token& token) {
+    if (r.sin_cliente)
+        return RegistroError{Fallo::interno, r.detalle};
     // An answer with a failure status gives its status row, whatever broke after it.
     if (r.estado != 0 && (r.estado < 200 || r.estado > 299))
         return por_estado(r, token);

@@ -1,11 +1,11 @@
 #include "usage/http.h"
 
+#include "usage/libcurl.h"
 #include "usage/texto.h"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <curl/curl.h>
 #include <filesystem>
 #include <memory>
 #include <string_view>
@@ -93,56 +93,51 @@ int al_progresar(void* t, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 }
 
 struct LiberarCurl {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+    void operator()(CURL* c) const { libcurl().easy_cleanup(c); }
+    void operator()(curl_slist* l) const { libcurl().slist_free_all(l); }
 };
 
-bool curl_iniciado() {
-    static const bool hecho = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    return hecho;
-}
-
-void preparar(CURL* c, const std::string& url, const std::string& ca_file,
+void preparar(const Libcurl& curl, CURL* c, const std::string& url, const std::string& ca_file,
               std::chrono::milliseconds limite, Transferencia& t) {
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl.easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl.easy_setopt(c, CURLOPT_HTTPGET, 1L);
+    curl.easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl.easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!ca_file.empty()) {
         std::error_code ec;
         const bool carpeta = std::filesystem::is_directory(ruta_utf8(ca_file), ec);
-        curl_easy_setopt(c, CURLOPT_CAINFO, carpeta ? nullptr : ca_file.c_str());
-        curl_easy_setopt(c, CURLOPT_CAPATH, carpeta ? ca_file.c_str() : nullptr);
-    } else if (curl_version_info(CURLVERSION_NOW)->capath) {
+        curl.easy_setopt(c, CURLOPT_CAINFO, carpeta ? nullptr : ca_file.c_str());
+        curl.easy_setopt(c, CURLOPT_CAPATH, carpeta ? ca_file.c_str() : nullptr);
+    } else if (curl.version_info(CURLVERSION_NOW)->capath) {
         // Where the system also keeps its certificates one a file, named by their hashes, the
         // TLS library reads only those that a chain needs, not the whole bundle (which it
         // would hold, some 800 KB, for as long as the connection lives).
-        curl_easy_setopt(c, CURLOPT_CAINFO, nullptr);
+        curl.easy_setopt(c, CURLOPT_CAINFO, nullptr);
     }
 #if defined(_WIN32) && LIBCURL_VERSION_NUM >= 0x074600
     // Behind many proxies Schannel cannot reach the revocation servers: without this every
     // query there would fail. The option is Schannel's alone.
-    if (std::string_view(curl_version_info(CURLVERSION_NOW)->ssl_version).starts_with("Schannel"))
-        curl_easy_setopt(c, CURLOPT_SSL_OPTIONS, long(CURLSSLOPT_REVOKE_BEST_EFFORT));
+    if (std::string_view(curl.version_info(CURLVERSION_NOW)->ssl_version).starts_with("Schannel"))
+        curl.easy_setopt(c, CURLOPT_SSL_OPTIONS, long(CURLSSLOPT_REVOKE_BEST_EFFORT));
 #endif
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl.easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
 #if LIBCURL_VERSION_NUM >= 0x075700
     // A resolver that never answers must not hold the query past its time-out.
-    curl_easy_setopt(c, CURLOPT_QUICK_EXIT, 1L);
+    curl.easy_setopt(c, CURLOPT_QUICK_EXIT, 1L);
     // The certificate store is read once a day, not at every query.
-    curl_easy_setopt(c, CURLOPT_CA_CACHE_TIMEOUT, 24L * 60 * 60);
+    curl.easy_setopt(c, CURLOPT_CA_CACHE_TIMEOUT, 24L * 60 * 60);
 #endif
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(t.espera.count()));
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(limite.count()));
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, al_recibir);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, al_recibir_cabecera);
-    curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
-    curl_easy_setopt(c, CURLOPT_PREREQFUNCTION, al_enviar);
-    curl_easy_setopt(c, CURLOPT_PREREQDATA, &t);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, al_progresar);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl.easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(t.espera.count()));
+    curl.easy_setopt(c, CURLOPT_TIMEOUT_MS, long(limite.count()));
+    curl.easy_setopt(c, CURLOPT_WRITEFUNCTION, al_recibir);
+    curl.easy_setopt(c, CURLOPT_WRITEDATA, &t);
+    curl.easy_setopt(c, CURLOPT_HEADERFUNCTION, al_recibir_cabecera);
+    curl.easy_setopt(c, CURLOPT_HEADERDATA, &t);
+    curl.easy_setopt(c, CURLOPT_PREREQFUNCTION, al_enviar);
+    curl.easy_setopt(c, CURLOPT_PREREQDATA, &t);
+    curl.easy_setopt(c, CURLOPT_XFERINFOFUNCTION, al_progresar);
+    curl.easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+    curl.easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
 }
 
 Corte corte(CURLcode codigo) {
@@ -169,8 +164,8 @@ Corte corte(CURLcode codigo) {
 // connection is replaced by a new one on the way.
 struct Conexion::Cliente {
     Cliente() {
-        if (curl_iniciado())
-            curl.reset(curl_easy_init());
+        if (curl.error.empty())
+            easy.reset(curl.easy_init());
     }
 
     // `nueva` leaves the kept connection aside.
@@ -178,26 +173,26 @@ struct Conexion::Cliente {
                     const std::string& ca_file, std::chrono::milliseconds espera,
                     std::chrono::milliseconds limite, bool nueva) {
         // Every option from its default again; the connections and caches stay.
-        curl_easy_reset(curl.get());
+        curl.easy_reset(easy.get());
         Transferencia t{"", espera};
-        preparar(curl.get(), url, ca_file, limite, t);
-        curl_easy_setopt(curl.get(), CURLOPT_FRESH_CONNECT, long(nueva));
+        preparar(curl, easy.get(), url, ca_file, limite, t);
+        curl.easy_setopt(easy.get(), CURLOPT_FRESH_CONNECT, long(nueva));
         error[0] = '\0';
-        curl_easy_setopt(curl.get(), CURLOPT_ERRORBUFFER, error);
+        curl.easy_setopt(easy.get(), CURLOPT_ERRORBUFFER, error);
         cabeceras(lineas);
-        const CURLcode codigo = curl_easy_perform(curl.get());
+        const CURLcode codigo = curl.easy_perform(easy.get());
         soltar_cabeceras();
         Respuesta r{.cuerpo = std::move(t.cuerpo), .reintentar = t.reintentar};
-        curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &r.estado);
+        curl.easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &r.estado);
         if (codigo != CURLE_OK) {
             r.corte = t.corte.value_or(corte(codigo));
-            r.detalle = error[0] != '\0' ? error : curl_easy_strerror(codigo);
+            r.detalle = error[0] != '\0' ? error : curl.easy_strerror(codigo);
             r.sin_conexion = !t.enviando;
         }
         // A network change kills a kept connection without a word: a query sent on it waits
         // in vain. A GET changes nothing, so it goes once more, on a new connection.
         long conexiones_nuevas = 1;
-        curl_easy_getinfo(curl.get(), CURLINFO_NUM_CONNECTS, &conexiones_nuevas);
+        curl.easy_getinfo(easy.get(), CURLINFO_NUM_CONNECTS, &conexiones_nuevas);
         const bool perdida =
             r.corte == Corte::espera && t.enviando && !t.oida && conexiones_nuevas == 0;
         if (perdida && !nueva)
@@ -208,22 +203,23 @@ struct Conexion::Cliente {
     void cabeceras(const std::vector<std::string>& lineas) {
         std::unique_ptr<curl_slist, LiberarCurl> nueva;
         for (const auto& linea : lineas)
-            if (curl_slist* l = curl_slist_append(nueva.get(), linea.c_str())) {
+            if (curl_slist* l = curl.slist_append(nueva.get(), linea.c_str())) {
                 nueva.release();
                 nueva.reset(l);
             }
-        curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, nueva.get());
+        curl.easy_setopt(easy.get(), CURLOPT_HTTPHEADER, nueva.get());
         lista = std::move(nueva);
     }
     // The token is in the list: it goes with the query that sent it.
     void soltar_cabeceras() {
-        curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, nullptr);
+        curl.easy_setopt(easy.get(), CURLOPT_HTTPHEADER, nullptr);
         lista.reset();
     }
 
+    const Libcurl& curl = libcurl();
     // The list outlives the handle that points to it.
     std::unique_ptr<curl_slist, LiberarCurl> lista;
-    std::unique_ptr<CURL, LiberarCurl> curl;
+    std::unique_ptr<CURL, LiberarCurl> easy;
     char error[CURL_ERROR_SIZE] = {};
 };
 
@@ -234,10 +230,13 @@ Respuesta Conexion::pedir(const std::string& url, const std::vector<std::string>
                           const std::string& ca_file, std::chrono::milliseconds espera,
                           std::chrono::milliseconds limite) {
     std::lock_guard una_a_la_vez(candado_);
-    if (!cliente_ || !cliente_->curl)
+    if (!cliente_ || !cliente_->easy)
         cliente_ = std::make_unique<Cliente>();
-    if (!cliente_->curl)
-        return {.corte = Corte::otro, .detalle = "Cannot start the HTTP client"};
+    if (!cliente_->easy) {
+        const std::string& error = libcurl().error;
+        return {.detalle = error.empty() ? "Cannot start the HTTP client" : error,
+                .sin_cliente = true};
+    }
     return cliente_->pedir(url, cabeceras, ca_file, espera, limite, false);
 }
 

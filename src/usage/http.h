@@ -20,6 +20,7 @@ struct Respuesta {
     std::string detalle;            // the HTTP client's own words for the failure
     bool sin_conexion = false;      // it broke before the request went out
     std::optional<long> reintentar; // the Retry-After header, in seconds, when it has them
+    bool sin_cliente = false;       // the HTTP client could not be started; `detalle` says why
 };
 
 // The seconds of a "Retry-After: 150" header line, when it is one.

@@ -260,6 +260,22 @@ TEST(Carpetas, LaPersonalEsUnaCarpetaExistente) {
 
 #else
 
+// What is missing is told in the loader's own words, to be shown, never met later as a crash.
+TEST(Biblioteca, LoQueFaltaSeDiceYLoQueHayFunciona) {
+    const auto ninguna = plataforma::cargar_biblioteca("libtessaro-ninguna.so.0");
+    EXPECT_EQ(ninguna.direccion, nullptr);
+    EXPECT_NE(ninguna.error.find("libtessaro-ninguna.so.0"), std::string::npos) << ninguna.error;
+
+    const auto libc = plataforma::cargar_biblioteca("libc.so.6");
+    ASSERT_NE(libc.direccion, nullptr) << libc.error;
+    const auto falta = plataforma::buscar_funcion(libc.direccion, "tessaro_ninguna");
+    EXPECT_EQ(falta.direccion, nullptr);
+    EXPECT_NE(falta.error.find("tessaro_ninguna"), std::string::npos) << falta.error;
+    const auto hallada = plataforma::buscar_funcion(libc.direccion, "getpid");
+    ASSERT_NE(hallada.direccion, nullptr) << hallada.error;
+    EXPECT_EQ(reinterpret_cast<pid_t (*)()>(hallada.direccion)(), getpid());
+}
+
 // HOME first; when it is unset or empty, the password database.
 TEST(Carpetas, LaPersonalEsHomeOLaDeLaBaseDeUsuarios) {
     const std::string de_la_base = getpwuid(getuid())->pw_dir;
