@@ -1,6 +1,6 @@
 # Sourced by the screen-reader tests: the accessibility bus, and the local HTTPS server
 # answering the README's four-bar document for a card whose home is $casa.
-# Needs: casa, certificados, and a pids array that the caller's cleanup ends.
+# Needs: aqui (this folder), casa, certificados, and a pids array that the caller's cleanup ends.
 
 # Asking for the bus by name would start a second launcher: wait for its owner instead.
 bus_accesible() {
