@@ -8,15 +8,22 @@ WINE_ENV = WINEPREFIX=$(CURDIR)/build/mingw/wine WINEDEBUG=-all WINEDLLOVERRIDES
 TSAN_ENV = QT_QPA_PLATFORM=offscreen TSAN_OPTIONS=halt_on_error=1
 
 .PHONY: run test test-asan test-tsan test-windows package test-package build bench picture format fuzz
-.PHONY: test-cmake
+.PHONY: test-cmake test-run
 
+# The card alone, with the tests off: running it needs none of their packages.
 build:
 	bash scripts/deps.sh run
-	cmake --preset dev
-	cmake --build --preset dev -j $(JOBS)
+	cmake --preset run
+	cmake --build --preset run -j $(JOBS)
 
 run: build
-	./build/dev/tessaro
+	./build/run/tessaro
+
+# What make run configures and builds, with every file of the test-only packages hidden: a
+# look-up of one fails here even on a machine that has them all.
+test-run:
+	bash scripts/deps.sh test
+	bash tests/construccion/solo_ejecutar.sh
 
 test:
 	bash scripts/deps.sh test
@@ -120,8 +127,9 @@ bench:
 
 # The README's picture of the card, drawn by the card's own code.
 picture: build
+	cmake --build --preset run -j $(JOBS) --target tessaro_captura
 	mkdir -p docs
-	QT_QPA_PLATFORM=offscreen ./build/dev/tessaro_captura docs/tarjeta.png
+	QT_QPA_PLATFORM=offscreen ./build/run/tessaro_captura docs/tarjeta.png
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

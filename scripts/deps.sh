@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a goal needs, only those that are missing.
-# Usage: scripts/deps.sh run|test|bench|windows|package-windows|package|test-package|fuzz
+# Usage: scripts/deps.sh run|test|bench|windows|package-windows|package|test-package|fuzz [--list]
+# With --list it only prints the goal's packages, one a line.
 set -euo pipefail
 
 run=(cmake make g++ qt6-base-dev qt6-qpa-plugins libgl-dev libcurl4-openssl-dev
@@ -33,8 +34,12 @@ package-windows) wanted=("${package_windows[@]}") ;;
 package) wanted=("${package[@]}") ;;
 test-package) wanted=("${test_package[@]}") ;;
 fuzz) wanted=("${fuzz[@]}") ;;
-*) echo "usage: $0 run|test|bench|windows|package-windows|package|test-package|fuzz" >&2; exit 2 ;;
+*) echo "usage: $0 run|test|bench|windows|package-windows|package|test-package|fuzz [--list]" >&2; exit 2 ;;
 esac
+if [ "${2:-}" = --list ]; then
+    printf '%s\n' "${wanted[@]}"
+    exit 0
+fi
 
 missing=()
 for p in "${wanted[@]}"; do

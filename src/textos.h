@@ -114,4 +114,8 @@ inline constexpr std::string_view AL_RITMO = "al ritmo";
 inline constexpr std::string_view AL = " al ";
 } // namespace hablado
 
+// Said on the console, where there is no card to show it.
+inline constexpr std::string_view SIN_ESCRITORIO =
+    "tessaro: the card needs a desktop session (neither DISPLAY nor WAYLAND_DISPLAY is set)\n";
+
 } // namespace tessaro::textos

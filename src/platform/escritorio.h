@@ -13,4 +13,8 @@ namespace tessaro::plataforma {
 // should that server not answer. No value: Qt's own choice.
 std::optional<std::string> plataforma_qt(const char* qt_qpa_platform, const char* display);
 
+// Whether Qt has a desktop to show the card on: a platform named in QT_QPA_PLATFORM, or an X
+// server or Wayland compositor named in DISPLAY or WAYLAND_DISPLAY. Without any, Qt aborts.
+bool hay_escritorio(const char* qt_qpa_platform, const char* display, const char* wayland_display);
+
 } // namespace tessaro::plataforma

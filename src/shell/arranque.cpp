@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QSocketNotifier>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -41,6 +42,12 @@ int arrancar(int, char**, Servicios servicios) {
     static char* args[] = {nombre, opcion, nullptr, nullptr};
     static int n_args = 1;
 #if QT_CONFIG(xcb)
+    // Qt would abort, and a console user would read only its plugin list.
+    if (!plataforma::hay_escritorio(std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"),
+                                    std::getenv("WAYLAND_DISPLAY"))) {
+        std::fwrite(textos::SIN_ESCRITORIO.data(), 1, textos::SIN_ESCRITORIO.size(), stderr);
+        return 1;
+    }
     if (auto p =
             plataforma::plataforma_qt(std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"))) {
         elegida = *p;

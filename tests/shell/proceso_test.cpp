@@ -40,6 +40,22 @@ TEST(Proceso, UnaSegundaCopiaSaleEnSilencioYTraeLaPrimera) {
     EXPECT_TRUE(tarjetas_visibles().isEmpty());
 }
 
+// Started from a console with no desktop: one line that says why, and a failure status
+// instead of Qt's abort.
+TEST(Proceso, SinEscritorioLoDiceEnUnaLineaYFalla) {
+    Entorno entorno;
+    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        entorno.mas.insert(v, "");
+    const QString salida = QString::fromStdString((entorno.casa.ruta() / "salida").string());
+    Copia copia(entorno, TESSARO_PROGRAMA, {}, salida);
+    EXPECT_EQ(copia.fin(), 1);
+    QFile impreso(salida);
+    ASSERT_TRUE(impreso.open(QIODevice::ReadOnly));
+    const QByteArray texto = impreso.readAll();
+    EXPECT_EQ(texto.count('\n'), 1) << texto.toStdString();
+    EXPECT_TRUE(texto.contains("desktop session")) << texto.toStdString();
+}
+
 // A caller that never hangs up is hung up on, and leaves the port free when the card ends.
 TEST(Proceso, UnaLlamadaQueNoCuelgaNoRetieneElPuerto) {
     Entorno entorno;
