@@ -33,8 +33,8 @@ std::string_view modelo_de(const Barra& b) {
     return v != VENTANAS.end() ? v->modelo : std::string_view(b.modelo);
 }
 
-// A bar of the `limits` list comes from an active weekly entry on that model, within the part
-// of the list that is read.
+// A bar of the `limits` list comes from a weekly entry on that model, binding or not, within
+// the part of the list that is read.
 bool de_la_lista(const json& doc, const Barra& b) {
     const json& lista = ventana(doc, "limits");
     if (!lista.is_array() || b.modelo.empty() || b.modelo.size() > LARGO_MODELO)
@@ -43,8 +43,8 @@ bool de_la_lista(const json& doc, const Barra& b) {
     for (std::size_t i = 0; i < n; ++i) {
         const json& e = lista[i];
         const json& nombre = ventana(ventana(ventana(e, "scope"), "model"), "display_name");
-        const bool activa = !e.contains("is_active") || ventana(e, "is_active") == true;
-        if (ventana(e, "kind") == "weekly_scoped" && activa && ventana(e, "percent") == b.pct &&
+        const bool leida = !e.contains("is_active") || ventana(e, "is_active").is_boolean();
+        if (ventana(e, "kind") == "weekly_scoped" && leida && ventana(e, "percent") == b.pct &&
             nombre == b.modelo && (!b.reinicio || ventana(e, "resets_at").is_string()))
             return true;
     }
