@@ -16,6 +16,9 @@ tiene_dueno() {
         org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q true
 }
 
+# The tester's own credentials folder would be read instead of $casa's.
+unset CLAUDE_CONFIG_DIR
+
 # Sets puerto; the server logs each query to $casa/peticiones.
 servidor_de_uso() {
     mkdir -p "$casa/.claude"
