@@ -407,6 +407,14 @@ TEST(FmtImporte, MinorUnitsWithADecimalComma) {
         EXPECT_EQ(fmt_importe(c.menor, c.decimales, c.moneda), c.texto);
 }
 
+// The row of the one window `ventana`, used `pct` %, its reset `queda` ahead.
+BarraVista fila_de(const char* ventana, double pct, Reloj::duration queda) {
+    const json usage = {{ventana, {{"utilization", pct}, {"resets_at", iso(AHORA + queda)}}}};
+    const Vista v = vista_utc(Estado{.usage = usage});
+    return *std::ranges::find_if(v.barras,
+                                 [](const BarraVista& b) { return !b.reinicio.empty(); });
+}
+
 // Where the pace mark stands, and the pace in words, by the window's length and the reset.
 TEST(Vista, PaceMarkAndPaceInWords) {
     struct Caso {
@@ -431,11 +439,7 @@ TEST(Vista, PaceMarkAndPaceInWords) {
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.que) + " " + c.ventana);
-        const json usage = {
-            {c.ventana, {{"utilization", c.pct}, {"resets_at", iso(AHORA + c.queda)}}}};
-        const Vista v = vista_utc(Estado{.usage = usage});
-        const BarraVista& b = *std::ranges::find_if(
-            v.barras, [](const BarraVista& b) { return !b.reinicio.empty(); });
+        const BarraVista b = fila_de(c.ventana, c.pct, c.queda);
         ASSERT_EQ(b.ritmo.has_value(), c.ritmo.has_value());
         if (c.ritmo) {
             EXPECT_NEAR(*b.ritmo, *c.ritmo, 1e-9);
@@ -482,11 +486,7 @@ TEST(Vista, WhenItRunsOutAtTheRateSoFar) {
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.que);
-        const json usage = {
-            {c.ventana, {{"utilization", c.pct}, {"resets_at", iso(AHORA + c.queda)}}}};
-        const Vista v = vista_utc(Estado{.usage = usage});
-        const BarraVista& b = *std::ranges::find_if(
-            v.barras, [](const BarraVista& b) { return b.ritmo.has_value(); });
+        const BarraVista b = fila_de(c.ventana, c.pct, c.queda);
         if (c.agota.empty()) {
             EXPECT_EQ(b.descripcion.find("agot"), std::string::npos) << b.descripcion;
             EXPECT_EQ(b.descripcion.find("llega"), std::string::npos) << b.descripcion;

@@ -265,6 +265,11 @@ def main():
         pulsar(boton(v, "Cerrar"))
     except Exception:  # the card may end before its answer leaves
         pass
+    return resultado()
+
+
+def resultado():
+    """The run's exit status, said."""
     if fallos:
         print(f"{len(fallos)} check(s) failed")
         return 1

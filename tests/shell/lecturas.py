@@ -17,7 +17,7 @@ import pyatspi
 
 # Run isolated, the reader's own folder is not on the path by itself.
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from lector import acciones, boton, comprobar, esperar, fallos, peticiones, por_rol, pulsar
+from lector import acciones, boton, comprobar, esperar, peticiones, por_rol, pulsar, resultado
 from lector import valor, ventana
 
 
@@ -117,11 +117,7 @@ def leer(registro, listo):
               "Uso extra 0" not in v.description, "the window says the amount, no percentage")
 
     pulsar(boton(v, "Cerrar"))
-    if fallos:
-        print(f"{len(fallos)} check(s) failed")
-        return 1
-    print("all checks passed")
-    return 0
+    return resultado()
 
 
 if __name__ == "__main__":
