@@ -4,6 +4,7 @@
 #include "usage/barras.h"
 
 #include "comprobar.h"
+#include "render/lectura.h"
 #include "render/metricas.h"
 #include "render/vista.h"
 #include "usage/extra.h"
@@ -33,8 +34,8 @@ std::string_view modelo_de(const Barra& b) {
     return v != VENTANAS.end() ? v->modelo : std::string_view(b.modelo);
 }
 
-// A bar of the `limits` list comes from an active weekly entry on that model, within the part
-// of the list that is read.
+// A bar of the `limits` list comes from a weekly entry on that model, binding or not, within
+// the part of the list that is read.
 bool de_la_lista(const json& doc, const Barra& b) {
     const json& lista = ventana(doc, "limits");
     if (!lista.is_array() || b.modelo.empty() || b.modelo.size() > LARGO_MODELO)
@@ -43,8 +44,8 @@ bool de_la_lista(const json& doc, const Barra& b) {
     for (std::size_t i = 0; i < n; ++i) {
         const json& e = lista[i];
         const json& nombre = ventana(ventana(ventana(e, "scope"), "model"), "display_name");
-        const bool activa = !e.contains("is_active") || ventana(e, "is_active") == true;
-        if (ventana(e, "kind") == "weekly_scoped" && activa && ventana(e, "percent") == b.pct &&
+        const bool leida = !e.contains("is_active") || ventana(e, "is_active").is_boolean();
+        if (ventana(e, "kind") == "weekly_scoped" && leida && ventana(e, "percent") == b.pct &&
             nombre == b.modelo && (!b.reinicio || ventana(e, "resets_at").is_string()))
             return true;
     }
@@ -79,6 +80,23 @@ void comprobar_extra(const json& doc, const Vista& vista, std::size_t n_barras) 
     const BarraVista& fila = vista.barras.back();
     EXIGIR(extra && fila.extra && !fila.ritmo);
     EXIGIR(fila.reinicio.find(" " + extra->moneda) != std::string::npos);
+    // Without a cap no share is shown or said: the amount stands for it.
+    EXIGIR(fila.con_cifra() == extra->tope.has_value());
+    if (!fila.con_cifra())
+        EXIGIR(resumen(vista).find(fila.nombre + ", " + fila.descripcion) != std::string::npos);
+}
+
+// When a limit runs out is said only beside its pace, a tenth of its window in, once it is used.
+void comprobar_agota(const BarraVista& b) {
+    const bool dicho = std::ranges::any_of(
+        std::initializer_list<std::string_view>{textos::hablado::SE_AGOTA, textos::hablado::LLEGA,
+                                                textos::hablado::AGOTADO},
+        [&](std::string_view t) { return b.descripcion.find(t) != std::string::npos; });
+    if (!dicho)
+        return;
+    EXIGIR(b.ritmo && *b.ritmo >= 1.0 / AGOTA_DESDE - 1e-9 && b.pct > 0);
+    EXIGIR(b.detalle.find(b.descripcion.substr(b.descripcion.rfind("; ") + 2)) !=
+           std::string::npos);
 }
 
 void comprobar(const json& doc) {
@@ -117,6 +135,8 @@ void comprobar(const json& doc) {
         EXIGIR(!b.ritmo || (*b.ritmo >= 0 && *b.ritmo <= 1));
         EXIGIR(b.color == ROJO || b.color == AMBAR || b.color == NARANJA);
         EXIGIR(b.relleno >= 0 && b.relleno <= 1);
+        EXIGIR(b.con_cifra() || b.extra);
+        comprobar_agota(b);
         if (b.extra)
             continue;
         const std::string_view cuenta = b.reinicio;

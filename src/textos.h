@@ -110,6 +110,12 @@ inline constexpr std::string_view PUNTOS = " puntos";
 inline constexpr std::string_view POR_ENCIMA = " por encima del ritmo";
 inline constexpr std::string_view POR_DEBAJO = " por debajo del ritmo";
 inline constexpr std::string_view AL_RITMO = "al ritmo";
+// When the figure would reach 100 % at its average rate since the window began: "a este ritmo
+// se agota hoy hacia las 16:20".
+inline constexpr std::string_view SE_AGOTA = "a este ritmo se agota ";
+inline constexpr std::string_view HACIA_LAS = " hacia las ";
+inline constexpr std::string_view LLEGA = "a este ritmo llega al reinicio";
+inline constexpr std::string_view AGOTADO = "agotado hasta el reinicio";
 // An announcement: "Sesión de 5 horas al 91%".
 inline constexpr std::string_view AL = " al ";
 } // namespace hablado

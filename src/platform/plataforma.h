@@ -55,6 +55,9 @@ std::string texto_error(const std::error_code& ec);
 // The user's home (profile) folder.
 std::string carpeta_personal();
 
+// An environment variable's value as UTF-8 text; empty when it is unset.
+std::string variable_entorno(const char* nombre);
+
 // The folder that holds the running program's own file.
 std::string carpeta_programa();
 

@@ -231,6 +231,11 @@ std::string carpeta_personal() {
     return hallado && hallado->pw_dir ? hallado->pw_dir : "";
 }
 
+std::string variable_entorno(const char* nombre) {
+    const char* valor = std::getenv(nombre);
+    return valor ? valor : "";
+}
+
 std::string carpeta_programa() {
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);

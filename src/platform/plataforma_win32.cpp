@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <cwctype>
 #include <vector>
@@ -248,6 +249,12 @@ std::string texto_error(const std::error_code& ec) {
     while (!texto.empty() && (iswspace(texto.back()) || texto.back() == L'.'))
         texto.pop_back();
     return texto.empty() ? ec.message() : utf8(texto);
+}
+
+std::string variable_entorno(const char* nombre) {
+    const std::wstring ancho(nombre, nombre + std::strlen(nombre));
+    const wchar_t* valor = _wgetenv(ancho.c_str());
+    return valor ? utf8(valor) : "";
 }
 
 std::string carpeta_personal() {

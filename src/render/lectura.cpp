@@ -32,8 +32,9 @@ std::string resumen(const Vista& v) {
     std::string r;
     for (const BarraVista& b : v.barras) {
         r += r.empty() ? "" : ", ";
-        r += b.nombre + " " + std::to_string(std::lround(b.valor)) +
-             std::string(textos::hablado::POR_CIENTO);
+        r += b.con_cifra() ? b.nombre + " " + std::to_string(std::lround(b.valor)) +
+                                 std::string(textos::hablado::POR_CIENTO)
+                           : b.nombre + ", " + b.descripcion;
     }
     if (r.empty())
         return con_mensaje(v) ? v.estatus.hablado + ". " + *v.mensaje : v.estatus.hablado;
@@ -51,7 +52,8 @@ Cambios cambios(const Vista& antes, const Vista& ahora) {
         const BarraVista &a = antes.barras[i], &b = ahora.barras[i];
         if (a.nombre != b.nombre)
             c.nombres.push_back(i);
-        if (a.valor != b.valor)
+        // Only a row with a figure has a value to tell of.
+        if (b.con_cifra() && (a.valor != b.valor || !a.con_cifra()))
             c.valores.push_back(i);
         if (a.descripcion != b.descripcion)
             c.descripciones.push_back(i);

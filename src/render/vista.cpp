@@ -156,10 +156,14 @@ void cuando_y_ritmo(BarraVista& v, const Barra& b, Reloj::time_point ahora, Desf
     const std::string cuando = fmt_cuando(local(*b.reinicio, desfase), local(ahora, desfase));
     v.descripcion += ", " + cuando;
     v.detalle = str(hablado::SE_REINICIA) + cuando;
-    if (v.ritmo) {
-        const std::string frente = frente_al_ritmo(b.pct, *v.ritmo);
-        v.descripcion += "; " + frente;
-        v.detalle += "\n" + frente;
+    if (!v.ritmo)
+        return;
+    for (const std::string& nota : {frente_al_ritmo(b.pct, *v.ritmo),
+                                    fmt_agota(b.pct, *b.reinicio, b.limite, ahora, desfase)}) {
+        if (nota.empty())
+            continue;
+        v.descripcion += "; " + nota;
+        v.detalle += "\n" + nota;
     }
 }
 
@@ -319,7 +323,27 @@ std::string fmt_reset_hablado(std::optional<Reloj::time_point> reinicio, Reloj::
     return str(hablado::REINICIA_EN) + duracion_hablada(s);
 }
 
-std::string fmt_cuando(local_seconds momento, local_seconds ahora) {
+std::string fmt_agota(double pct, Reloj::time_point reinicio, Limite limite,
+                      Reloj::time_point ahora, Desfase desfase) {
+    const std::int64_t largo = seconds(largo_ventana(limite)).count();
+    const std::int64_t pasado = largo - segundos_hasta(reinicio, ahora);
+    if (pasado < largo / AGOTA_DESDE || pasado > largo || !(pct > 0))
+        return "";
+    if (pct >= 100)
+        return str(hablado::AGOTADO);
+    // Seconds from the window's start until the figure would reach 100 %.
+    const double hasta = static_cast<double>(pasado) * 100 / pct;
+    if (hasta >= static_cast<double>(largo))
+        return str(hablado::LLEGA);
+    const auto momento = floor<seconds>(reinicio) - seconds(largo) + seconds(std::llround(hasta));
+    // To the nearest ten minutes: an estimate, not a reading.
+    using diez_minutos = duration<std::int64_t, std::ratio<600>>;
+    const local_seconds redondeado(round<diez_minutos>(local(momento, desfase).time_since_epoch()));
+    return str(hablado::SE_AGOTA) +
+           fmt_cuando(redondeado, local(ahora, desfase), hablado::HACIA_LAS);
+}
+
+std::string fmt_cuando(local_seconds momento, local_seconds ahora, std::string_view a_las) {
     const local_days dia = floor<days>(momento);
     const auto diferencia = (dia - floor<days>(ahora)).count();
     std::string cuando;
@@ -336,7 +360,7 @@ std::string fmt_cuando(local_seconds momento, local_seconds ahora) {
     char hhmm[16];
     std::snprintf(hhmm, sizeof hhmm, "%02d:%02d", static_cast<int>(hora.hours().count()),
                   static_cast<int>(hora.minutes().count()));
-    return cuando + str(hablado::A_LAS) + hhmm;
+    return cuando + str(a_las) + hhmm;
 }
 
 std::string fmt_importe(std::int64_t menor, int decimales, std::string_view moneda) {

@@ -5,6 +5,7 @@
 
 #include "cycle/estado.h"
 #include "platform/plataforma.h"
+#include "textos.h"
 #include "theme.h"
 #include "usage/barras.h"
 #include "usage/extra.h"
@@ -58,6 +59,8 @@ struct BarraVista {
     // The share of the window that has passed, where the pace mark stands.
     std::optional<double> ritmo;
     bool extra = false;
+    // Whether it has a figure at all: an uncapped extra usage has only its amount.
+    bool con_cifra() const { return !pct_texto.empty(); }
     friend bool operator==(const BarraVista&, const BarraVista&) = default;
 };
 
@@ -106,8 +109,17 @@ std::string fmt_reset(std::optional<Reloj::time_point> reinicio, Reloj::time_poi
 // The same, spoken: "se reinicia en 3 horas y 24 minutos", "en 2 días y 21 horas".
 std::string fmt_reset_hablado(std::optional<Reloj::time_point> reinicio, Reloj::time_point ahora);
 // A local moment's day and time seen from another: "hoy a las 18:42", "mañana a las 09:30",
-// "el viernes 19 a las 14:00".
-std::string fmt_cuando(std::chrono::local_seconds momento, std::chrono::local_seconds ahora);
+// "el viernes 19 a las 14:00"; `a_las` joins the two.
+std::string fmt_cuando(std::chrono::local_seconds momento, std::chrono::local_seconds ahora,
+                       std::string_view a_las = textos::hablado::A_LAS);
+// Before this part of its window has passed (one in ten), a limit's rate says nothing of when
+// it runs out.
+inline constexpr std::int64_t AGOTA_DESDE = 10;
+// When a limit runs out at its average rate since its window began, against its reset: "a
+// este ritmo se agota hoy hacia las 16:20", "a este ritmo llega al reinicio", "agotado hasta
+// el reinicio"; empty while too early to tell or nothing is used.
+std::string fmt_agota(double pct, Reloj::time_point reinicio, Limite limite,
+                      Reloj::time_point ahora, Desfase desfase);
 // An amount in minor units: "106,31 USD", "1.234.567 JPY".
 std::string fmt_importe(std::int64_t menor, int decimales, std::string_view moneda);
 // A colour halfway toward the track's.

@@ -258,14 +258,14 @@ private:
 };
 
 // A row of the card, which takes the focus for it: a read-only progress bar whose value is the
-// percentage shown.
+// percentage shown; a row without a figure has no value.
 class Barra : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
     explicit Barra(Fila* f) : QAccessibleWidget(f, QAccessible::ProgressBar) {}
 
     void* interface_cast(QAccessible::InterfaceType tipo) override {
         if (tipo == QAccessible::ValueInterface)
-            return static_cast<QAccessibleValueInterface*>(this);
+            return fila().con_cifra() ? static_cast<QAccessibleValueInterface*>(this) : nullptr;
         return QAccessibleWidget::interface_cast(tipo);
     }
     QAccessible::State state() const override {

@@ -89,7 +89,7 @@ const nlohmann::json* miembro(const nlohmann::json& objeto, std::string_view nom
     return it == objeto.end() ? nullptr : &*it;
 }
 
-// The bar of an active weekly limit on one model; nothing for any other entry.
+// The bar of a weekly limit on one model, binding or not; nothing for any other entry.
 std::optional<Barra> acotada(const nlohmann::json& entrada) {
     const auto* tipo = miembro(entrada, "kind");
     const auto* activo = miembro(entrada, "is_active");
@@ -100,8 +100,9 @@ std::optional<Barra> acotada(const nlohmann::json& entrada) {
     if (!tipo || *tipo != "weekly_scoped" || !pct || !pct->is_number() || !nombre ||
         !nombre->is_string())
         return std::nullopt;
-    // Absent counts as active; anything but a boolean is a shape we do not know.
-    if (activo && !(activo->is_boolean() && activo->get<bool>()))
+    // It only tells which limit binds now: the limit is there either way. Anything but a
+    // boolean is a shape we do not know.
+    if (activo && !activo->is_boolean())
         return std::nullopt;
     const std::string& texto = nombre->get_ref<const std::string&>();
     if (texto.empty() || texto.size() > LARGO_MODELO)

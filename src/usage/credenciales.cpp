@@ -14,7 +14,12 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
+// Where the CLI keeps them: the folder that CLAUDE_CONFIG_DIR names, when it names one, which
+// keeps one account's files apart from another's.
 std::string ruta_credenciales() {
+    if (const std::string config = plataforma::variable_entorno("CLAUDE_CONFIG_DIR");
+        !config.empty())
+        return texto_utf8(ruta_utf8(config) / ".credentials.json");
     const std::string casa = plataforma::carpeta_personal();
     // Without a home folder there is no file to read, rather than one beside the program.
     if (casa.empty())

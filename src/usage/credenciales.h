@@ -7,7 +7,8 @@
 
 namespace tessaro {
 
-// home / .claude / .credentials.json, computed once at start.
+// $CLAUDE_CONFIG_DIR / .credentials.json when that is set and not empty, else home / .claude /
+// .credentials.json; computed once at start.
 extern const std::string CRED_PATH;
 
 struct SinToken {};

@@ -20,6 +20,15 @@ json uso(double sesion = 42.7, double opus = 91.4) {
             {"seven_day_opus", {{"utilization", opus}, {"resets_at", "2025-01-15T10:41:10Z"}}}};
 }
 
+// The two fixed windows at nothing and the extra usage, with that cap.
+json con_extra(const json& tope) {
+    return {{"extra_usage",
+             {{"is_enabled", true},
+              {"used_credits", 10631},
+              {"monthly_limit", tope},
+              {"currency", "USD"}}}};
+}
+
 Estado estado(std::optional<json> usage, std::optional<std::string> error = {},
               std::string hora = "12:00:00") {
     Estado e;
@@ -58,6 +67,15 @@ TEST(Lectura, SeDiceLoQueCambiaYSeAnunciaSoloUnFalloOUnNivel) {
          estado(uso(), {}, "12:01:00"),
          {.actualizado = true}},
         {"a figure that rounds the same", estado(uso()), estado(uso(42.9)), {}},
+        // A value is told only of a row that has one.
+        {"a cap set",
+         estado(con_extra(nullptr)),
+         estado(con_extra(20000)),
+         {.resumen = true, .valores = {2}, .descripciones = {2}}},
+        {"a cap taken away",
+         estado(con_extra(20000)),
+         estado(con_extra(nullptr)),
+         {.resumen = true, .descripciones = {2}}},
         // The description tells the figure against the pace.
         {"a value",
          estado(uso()),
@@ -143,6 +161,12 @@ TEST(Lectura, ElResumenDiceCadaCifraYElEstado) {
              sin_red},
         {cargando, "Cargando. Conectando..."},
         {estado(std::nullopt, sin_red), sin_red},
+        // Without a cap the extra usage has an amount and no share: no percentage is said.
+        {estado(con_extra(nullptr)), "Sesión de 5 horas 0 por ciento, Semanal, todos los modelos "
+                                     "0 por ciento, Uso extra, 106,31 USD, sin tope mensual; En "
+                                     "vivo"},
+        {estado(con_extra(20000)), "Sesión de 5 horas 0 por ciento, Semanal, todos los modelos "
+                                   "0 por ciento, Uso extra 53 por ciento; En vivo"},
     };
     for (const auto& [e, dicho] : casos)
         EXPECT_EQ(resumen(vista(e, {}, AHORA)), dicho);

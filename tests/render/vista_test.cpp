@@ -139,14 +139,19 @@ TEST(Vista, BarsNamedWrittenAndSpoken) {
     const double sesion = 1 - 12250.0 / 18000, opus = 1 - 300.0 / 604800;
     const std::vector<BarraVista> esperadas = {
         {"SESION (5H)", "Sesión de 5 horas", 42.7, 43, "43%", 42.7 / 100, NARANJA, "↻ 3h 24min",
-         "se reinicia en 3 horas y 24 minutos, hoy a las 13:24; 11 puntos por encima del ritmo",
-         "Se reinicia hoy a las 13:24\n11 puntos por encima del ritmo", sesion},
+         "se reinicia en 3 horas y 24 minutos, hoy a las 13:24; 11 puntos por encima del ritmo; "
+         "a este ritmo se agota hoy hacia las 12:10",
+         "Se reinicia hoy a las 13:24\n11 puntos por encima del ritmo\na este ritmo se agota hoy "
+         "hacia las 12:10",
+         sesion},
         {"SEMANAL - TODOS", "Semanal, todos los modelos", 78, 78, "78%", 78.0 / 100, AMBAR,
          "↻ reinicia ya", "se reinicia ya"},
         {"SEMANAL - SONNET", "Semanal, Sonnet", -3, -3, "-3%", 0, NARANJA, "", ""},
         {"SEMANAL - OPUS", "Semanal, Opus", 130.5, 130, "130%", 1, ROJO, "↻ 5min",
-         "se reinicia en 5 minutos, hoy a las 10:05; 31 puntos por encima del ritmo",
-         "Se reinicia hoy a las 10:05\n31 puntos por encima del ritmo", opus}};
+         "se reinicia en 5 minutos, hoy a las 10:05; 31 puntos por encima del ritmo; agotado "
+         "hasta el reinicio",
+         "Se reinicia hoy a las 10:05\n31 puntos por encima del ritmo\nagotado hasta el reinicio",
+         opus}};
     ASSERT_EQ(v.barras.size(), esperadas.size());
     for (std::size_t i = 0; i < esperadas.size(); ++i)
         EXPECT_EQ(v.barras[i], esperadas[i]) << v.barras[i].etiqueta;
@@ -179,8 +184,9 @@ TEST(Vista, ModelBarsNamedFromTheModel) {
             v.barras[2],
             (BarraVista{c.etiqueta, "Semanal, " + c.modelo, 91, 91, "91%", 0.91, ROJO, "↻ 5min",
                         "se reinicia en 5 minutos, hoy a las 10:05; 9 puntos por debajo "
-                        "del ritmo",
-                        "Se reinicia hoy a las 10:05\n9 puntos por debajo del ritmo",
+                        "del ritmo; a este ritmo llega al reinicio",
+                        "Se reinicia hoy a las 10:05\n9 puntos por debajo del ritmo\na este ritmo "
+                        "llega al reinicio",
                         1 - 300.0 / 604800}))
             << c.modelo;
         EXPECT_LE(v.barras[2].etiqueta.size(), metricas::LARGO_ETIQUETA);
@@ -401,6 +407,14 @@ TEST(FmtImporte, MinorUnitsWithADecimalComma) {
         EXPECT_EQ(fmt_importe(c.menor, c.decimales, c.moneda), c.texto);
 }
 
+// The row of the one window `ventana`, used `pct` %, its reset `queda` ahead.
+BarraVista fila_de(const char* ventana, double pct, Reloj::duration queda) {
+    const json usage = {{ventana, {{"utilization", pct}, {"resets_at", iso(AHORA + queda)}}}};
+    const Vista v = vista_utc(Estado{.usage = usage});
+    return *std::ranges::find_if(v.barras,
+                                 [](const BarraVista& b) { return !b.reinicio.empty(); });
+}
+
 // Where the pace mark stands, and the pace in words, by the window's length and the reset.
 TEST(Vista, PaceMarkAndPaceInWords) {
     struct Caso {
@@ -425,18 +439,68 @@ TEST(Vista, PaceMarkAndPaceInWords) {
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.que) + " " + c.ventana);
-        const json usage = {
-            {c.ventana, {{"utilization", c.pct}, {"resets_at", iso(AHORA + c.queda)}}}};
-        const Vista v = vista_utc(Estado{.usage = usage});
-        const BarraVista& b = *std::ranges::find_if(
-            v.barras, [](const BarraVista& b) { return !b.reinicio.empty(); });
+        const BarraVista b = fila_de(c.ventana, c.pct, c.queda);
         ASSERT_EQ(b.ritmo.has_value(), c.ritmo.has_value());
         if (c.ritmo) {
             EXPECT_NEAR(*b.ritmo, *c.ritmo, 1e-9);
         }
-        EXPECT_EQ(b.descripcion.ends_with(c.frente), true) << b.descripcion;
+        EXPECT_NE(b.descripcion.find(c.frente), std::string::npos) << b.descripcion;
         EXPECT_EQ(b.detalle.find('\n') != std::string::npos, c.ritmo.has_value()) << b.detalle;
     }
+}
+
+// When a limit runs out at its average rate so far, told beside the pace: the window's start
+// plus the time passed times 100 over the figure, to the nearest ten minutes, against the reset.
+TEST(Vista, WhenItRunsOutAtTheRateSoFar) {
+    struct Caso {
+        const char* que;
+        const char* ventana;
+        double pct;
+        Reloj::duration queda;
+        std::string agota; // empty: nothing said
+    };
+    const Caso casos[] = {
+        // The session began at 08:00 and resets at 13:00.
+        {"two hours gone, 80 %: 08:00 + 2 h × 100/80", "five_hour", 80, 3h,
+         "a este ritmo se agota hoy hacia las 10:30"},
+        {"to the nearest ten minutes: 10:34 gives 10:30", "five_hour", 77.9, 3h,
+         "a este ritmo se agota hoy hacia las 10:30"},
+        {"10:36 gives 10:40", "five_hour", 76.9, 3h, "a este ritmo se agota hoy hacia las 10:40"},
+        {"at the pace exactly: it reaches the reset", "five_hour", 40, 3h,
+         "a este ritmo llega al reinicio"},
+        {"below the pace", "five_hour", 10, 3h, "a este ritmo llega al reinicio"},
+        {"at 100 %", "five_hour", 100, 3h, "agotado hasta el reinicio"},
+        {"past 100 %", "five_hour", 130, 3h, "agotado hasta el reinicio"},
+        {"a tenth of the window gone: said", "five_hour", 50, 4h + 30min,
+         "a este ritmo se agota hoy hacia las 10:30"},
+        {"short of a tenth: too early to tell", "five_hour", 50, 4h + 31min, ""},
+        {"short of a tenth, even at 100 %", "five_hour", 100, 4h + 31min, ""},
+        {"nothing used yet", "five_hour", 0, 3h, ""},
+        {"a negative figure", "five_hour", -3, 3h, ""},
+        // A week that began on Saturday the 11th at 10:00 and resets on the 18th.
+        {"a week: on another day", "seven_day", 70, 3 * 24h,
+         "a este ritmo se agota el viernes 17 hacia las 03:10"},
+        {"a model's week: tomorrow", "seven_day_opus", 80, 3 * 24h,
+         "a este ritmo se agota mañana hacia las 10:00"},
+        {"today", "seven_day_opus", 90, 3 * 24h, "a este ritmo se agota hoy hacia las 20:40"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        const BarraVista b = fila_de(c.ventana, c.pct, c.queda);
+        if (c.agota.empty()) {
+            EXPECT_EQ(b.descripcion.find("agot"), std::string::npos) << b.descripcion;
+            EXPECT_EQ(b.descripcion.find("llega"), std::string::npos) << b.descripcion;
+            EXPECT_EQ(std::ranges::count(b.detalle, '\n'), 1) << b.detalle;
+            continue;
+        }
+        EXPECT_TRUE(b.descripcion.ends_with("; " + c.agota)) << b.descripcion;
+        EXPECT_TRUE(b.detalle.ends_with("\n" + c.agota)) << b.detalle;
+    }
+    // The day and time are the local clock's, as the reset's.
+    const json sesion = {{"five_hour", {{"utilization", 80}, {"resets_at", iso(AHORA + 3h)}}}};
+    EXPECT_TRUE(vista(Estado{.usage = sesion}, {}, AHORA, madrid)
+                    .barras[0]
+                    .detalle.ends_with("hoy hacia las 11:30"));
 }
 
 TEST(Vista, ExtraUsageRowAfterTheLimits) {

@@ -46,7 +46,7 @@ TEST(Accesible, ElArbolDiceLoQueLaTarjetaDibuja) {
         const char* nombre;
         const char* descripcion; // its start: the time left; then the day and time
         double valor;
-        const char* ritmo = ""; // its end
+        const char* ritmo = ""; // its pace, then when it runs out
     };
     const Hijo hijos[] = {
         {QAccessible::Button, "Mantener encima", "", -1},
@@ -55,13 +55,14 @@ TEST(Accesible, ElArbolDiceLoQueLaTarjetaDibuja) {
         {QAccessible::Button, "Cerrar", "", -1},
         {QAccessible::StaticText, "En vivo", "", -1},
         {QAccessible::ProgressBar, "Sesión de 5 horas", "se reinicia en 3 horas y 24 minutos, ", 43,
-         "; 11 puntos por encima del ritmo"},
+         "; 11 puntos por encima del ritmo; a este ritmo se agota "},
         {QAccessible::ProgressBar, "Semanal, todos los modelos",
-         "se reinicia en 2 días y 21 horas, el ", 78, "; 19 puntos por encima del ritmo"},
+         "se reinicia en 2 días y 21 horas, el ", 78,
+         "; 19 puntos por encima del ritmo; a este ritmo se agota "},
         {QAccessible::ProgressBar, "Semanal, Sonnet", "se reinicia en 2 días y 21 horas, el ", 12,
-         "; 47 puntos por debajo del ritmo"},
+         "; 47 puntos por debajo del ritmo; a este ritmo llega al reinicio"},
         {QAccessible::ProgressBar, "Semanal, Opus", "se reinicia en 41 minutos, ", 91,
-         "; 8 puntos por debajo del ritmo"},
+         "; 8 puntos por debajo del ritmo; a este ritmo llega al reinicio"},
         {QAccessible::StaticText, "Actualizado a las ", "", -1},
         {QAccessible::StaticText, "Próxima consulta en 60 segundos", "", -1},
         {QAccessible::Notification, "", "", -1}};
@@ -73,7 +74,8 @@ TEST(Accesible, ElArbolDiceLoQueLaTarjetaDibuja) {
         EXPECT_EQ(c->role(), h.rol);
         EXPECT_TRUE(c->text(QAccessible::Name).toStdString().starts_with(h.nombre));
         const std::string descripcion = c->text(QAccessible::Description).toStdString();
-        EXPECT_TRUE(descripcion.starts_with(h.descripcion) && descripcion.ends_with(h.ritmo))
+        EXPECT_TRUE(descripcion.starts_with(h.descripcion) &&
+                    descripcion.find(h.ritmo) != std::string::npos)
             << descripcion;
         EXPECT_EQ(descripcion.empty(), *h.descripcion == '\0');
         EXPECT_EQ(c->parent(), r);
@@ -97,6 +99,37 @@ TEST(Accesible, ElArbolDiceLoQueLaTarjetaDibuja) {
     }
     EXPECT_TRUE(r->child(0)->state().checkable);
     EXPECT_TRUE(r->child(0)->state().checked);
+}
+
+// Extra usage without a cap has an amount and no share of anything: no value at all, and none
+// said; with a cap, its share is its value.
+TEST(Accesible, ElUsoExtraSinTopeNoTieneValor) {
+    for (const bool con_tope : {false, true}) {
+        SCOPED_TRACE(con_tope ? "a cap" : "no cap");
+        Tarjeta t;
+        nlohmann::json extra = {{"is_enabled", true}, {"used_credits", 10631}, {"currency", "USD"}};
+        extra["monthly_limit"] = con_tope ? nlohmann::json(20000) : nlohmann::json();
+        ASSERT_TRUE(t.responder(nlohmann::json{{"extra_usage", extra}}));
+        QAccessibleInterface* r = QAccessible::queryAccessibleInterface(&t.root);
+        QAccessibleInterface* fila = r->child(7);
+        ASSERT_EQ(fila->text(QAccessible::Name).toStdString(), "Uso extra");
+        const std::string importes =
+            con_tope ? "106,31 USD de 200,00 USD" : "106,31 USD, sin tope mensual";
+        EXPECT_EQ(fila->text(QAccessible::Description).toStdString(), importes);
+        EXPECT_EQ(fila->valueInterface() != nullptr, con_tope);
+        if (con_tope) {
+            EXPECT_EQ(fila->valueInterface()->currentValue().toDouble(), 53);
+        }
+        const std::string resumen = r->text(QAccessible::Description).toStdString();
+        EXPECT_NE(resumen.find(con_tope ? "Uso extra 53 por ciento" : "Uso extra, " + importes),
+                  std::string::npos)
+            << resumen;
+        EXPECT_EQ(resumen.find("Uso extra 0"), std::string::npos) << resumen;
+        // The focus is the one action a row has of its own.
+        for (int i = 5; i < 8; ++i)
+            EXPECT_EQ(r->child(i)->actionInterface()->actionNames(),
+                      QStringList{QAccessibleActionInterface::setFocusAction()});
+    }
 }
 
 // The events that tell of each change are the AT-SPI test's (lector), as Qt sends none here.

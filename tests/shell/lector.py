@@ -23,16 +23,22 @@ from gi.repository import GLib
 
 # Each bar's description: the time left, the local day and time of the reset, and the figure
 # against the share of the window that has passed. The session's pace moves a point every
-# three minutes.
+# three minutes. Then when it runs out at the rate so far.
 CUANDO = r"(hoy|mañana|el (lunes|martes|miércoles|jueves|viernes|sábado|domingo) \d{1,2}) a las \d\d:\d\d"
+# When it runs out at that rate, to the nearest ten minutes.
+AGOTA = CUANDO.replace(" a las ", " hacia las ").replace(r"\d\d:\d\d", r"\d\d:\d0")
 BARRAS = [("Sesión de 5 horas", 43,
-           rf"se reinicia en 3 horas y 24 minutos, {CUANDO}; 1[01] puntos por encima del ritmo"),
+           rf"se reinicia en 3 horas y 24 minutos, {CUANDO}; 1[01] puntos por encima del ritmo"
+           rf"; a este ritmo se agota {AGOTA}"),
           ("Semanal, todos los modelos", 78,
-           rf"se reinicia en 2 días y 21 horas, {CUANDO}; 19 puntos por encima del ritmo"),
+           rf"se reinicia en 2 días y 21 horas, {CUANDO}; 19 puntos por encima del ritmo"
+           rf"; a este ritmo se agota {AGOTA}"),
           ("Semanal, Sonnet", 12,
-           rf"se reinicia en 2 días y 21 horas, {CUANDO}; 47 puntos por debajo del ritmo"),
+           rf"se reinicia en 2 días y 21 horas, {CUANDO}; 47 puntos por debajo del ritmo"
+           "; a este ritmo llega al reinicio"),
           ("Semanal, Opus", 91,
-           rf"se reinicia en 41 minutos, {CUANDO}; 8 puntos por debajo del ritmo")]
+           rf"se reinicia en 41 minutos, {CUANDO}; 8 puntos por debajo del ritmo"
+           "; a este ritmo llega al reinicio")]
 BOTONES = ["Mantener encima", "Renovar token", "Actualizar ahora", "Cerrar"]
 SIN_TOKEN = "Sin token. Inicia sesion en Claude Code."
 
@@ -259,6 +265,11 @@ def main():
         pulsar(boton(v, "Cerrar"))
     except Exception:  # the card may end before its answer leaves
         pass
+    return resultado()
+
+
+def resultado():
+    """The run's exit status, said."""
     if fallos:
         print(f"{len(fallos)} check(s) failed")
         return 1

@@ -1,6 +1,19 @@
 # Sourced by the screen-reader tests: the accessibility bus, and the local HTTPS server
 # answering the README's four-bar document for a card whose home is $casa.
-# Needs: aqui (this folder), casa, certificados, and a pids array that the caller's cleanup ends.
+# Needs: aqui (this folder), certificados; casa and a pids array that the caller's cleanup ends,
+# or casa_de_prueba to make both.
+
+# A home for the card in $casa, and the processes put in pids, ended on exit.
+casa_de_prueba() {
+    casa=$(mktemp -d)
+    pids=()
+    trap terminar_lectura EXIT
+}
+terminar_lectura() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$casa"
+}
 
 # Asking for the bus by name would start a second launcher: wait for its owner instead.
 bus_accesible() {
@@ -15,6 +28,9 @@ tiene_dueno() {
     dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
         org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q true
 }
+
+# The tester's own credentials folder would be read instead of $casa's.
+unset CLAUDE_CONFIG_DIR
 
 # Sets puerto; the server logs each query to $casa/peticiones.
 servidor_de_uso() {

@@ -8,16 +8,9 @@ set -euo pipefail
 prueba=$1
 certificados=$2
 aqui=$(cd "$(dirname "$0")" && pwd)
-casa=$(mktemp -d)
-pids=()
-terminar() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$casa"
-}
-trap terminar EXIT
 
 . "$aqui/lector_comun.sh"
+casa_de_prueba
 bus_accesible
 servidor_de_uso
 

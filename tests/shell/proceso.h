@@ -31,6 +31,8 @@ struct Entorno {
 
     QProcessEnvironment variables() const {
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        // The tester's own would send the card to their credentials.
+        e.remove("CLAUDE_CONFIG_DIR");
         e.insert(mas);
         e.insert("HOME", QString::fromStdString(casa.ruta().string()));
         e.insert("PATH",

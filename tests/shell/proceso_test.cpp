@@ -162,6 +162,37 @@ printf '{"claudeAiOauth": {"accessToken": "nuevo"}}' > "$HOME/.claude/.credentia
     EXPECT_EQ(copia.fin(), 0);
 }
 
+// The CLI keeps its files where CLAUDE_CONFIG_DIR says, and so does the card read them; an
+// empty one says nothing.
+TEST(Proceso, LasCredencialesDondeLasGuardaLaCli) {
+    prueba::ServidorHttps servidor({.cuerpo = R"({"five_hour":{"utilization":5}})"});
+    for (const bool con_carpeta : {true, false}) {
+        SCOPED_TRACE(con_carpeta ? "CLAUDE_CONFIG_DIR set" : "CLAUDE_CONFIG_DIR empty");
+        Entorno entorno;
+        const auto carpeta = entorno.casa.ruta() / "cuenta dos";
+        entorno.casa.escribir("cuenta dos/.credentials.json",
+                              R"({"claudeAiOauth": {"accessToken": "de_la_carpeta"}})");
+        if (!con_carpeta)
+            entorno.casa.escribir(".claude/.credentials.json",
+                                  R"({"claudeAiOauth": {"accessToken": "de_casa"}})");
+        entorno.mas.insert("CLAUDE_CONFIG_DIR",
+                           con_carpeta ? QString::fromStdString(carpeta.string()) : "");
+        const std::size_t antes = servidor.peticiones().size();
+        Copia copia(
+            entorno, TESSARO_PRUEBA,
+            {QString::fromStdString(servidor.url()), QString::fromStdString(servidor.ca())});
+        const QString ventana = esperar_tarjeta();
+        ASSERT_FALSE(ventana.isEmpty());
+        ASSERT_TRUE(esperar([&] { return servidor.peticiones().size() > antes; },
+                            std::chrono::seconds(10)));
+        const std::string cabeceras = servidor.peticiones()[antes]["headers"].dump();
+        EXPECT_NE(cabeceras.find(con_carpeta ? "Bearer de_la_carpeta" : "Bearer de_casa"),
+                  std::string::npos);
+        pulsar_escape(ventana);
+        EXPECT_EQ(copia.fin(), 0);
+    }
+}
+
 TEST(Proceso, CerrarConUnaConsultaAtascadaTerminaEnSeguida) {
     prueba::ServidorHttps servidor({.modo = "stall-after-request"});
     Entorno entorno;

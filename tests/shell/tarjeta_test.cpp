@@ -60,11 +60,12 @@ TEST(Tarjeta, UnLimiteSemanalDeUnModeloEsLaTerceraBarra) {
                                  {"resets_at", "2099-01-01T00:00:00Z"},
                                  {"scope", {{"model", {{"display_name", modelo}}}}},
                                  {"is_active", modelo[0] == 'F'}});
+    // A limit that does not bind now is there all the same.
     ASSERT_TRUE(t.responder(doc));
-    EXPECT_EQ(t.root.size(), QSize(360, 284));
+    EXPECT_EQ(t.root.size(), QSize(360, 340));
     EXPECT_TRUE(muestra(*t.w, "SEMANAL - FABLE"));
     EXPECT_TRUE(muestra(*t.w, "64%"));
-    EXPECT_FALSE(muestra(*t.w, textos::SEMANAL_SONNET));
+    EXPECT_TRUE(muestra(*t.w, textos::SEMANAL_SONNET));
 }
 
 TEST(Tarjeta, ElRelojDaPasosDeVerdad) {

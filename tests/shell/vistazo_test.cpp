@@ -148,7 +148,8 @@ TEST(Vistazo, UnaFilaDiceCuandoSeReiniciaSinElFoco) {
         QRegularExpression(
             QStringLiteral(
                 "^Se reinicia el (lunes|martes|miércoles|jueves|viernes|sábado|domingo) "
-                "\\d{1,2} a las \\d\\d:\\d\\d\\n\\d+ puntos por (encima|debajo) del ritmo$"))
+                "\\d{1,2} a las \\d\\d:\\d\\d\\n\\d+ puntos por (encima|debajo) del ritmo"
+                "(\\na este ritmo (se agota .+|llega al reinicio)|\\nagotado hasta el reinicio)?$"))
             .match(texto)
             .hasMatch())
         << texto.toStdString();

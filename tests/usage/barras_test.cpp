@@ -206,6 +206,12 @@ json cambiado(const std::string& puntero, const json& valor) {
 
 const json QUITADO = json(json::value_t::discarded);
 
+// An entry with one more member changed.
+json junto(json e, const std::string& puntero, const json& valor) {
+    e[json::json_pointer(puntero)] = valor;
+    return e;
+}
+
 Barra modelo(const std::string& nombre, double pct = 30,
              std::optional<Reloj::time_point> reinicio = AHORA + 24h) {
     return {Limite::semanal_modelo, pct, reinicio, nombre};
@@ -221,7 +227,12 @@ TEST(ExtraerBarras, LimitsEntriesOfTheRightShapeOnly) {
     const std::string largo(LARGO_MODELO, 'x');
     const std::vector<std::pair<json, std::vector<Barra>>> casos = {
         {acotado("Fable"), {modelo("Fable")}},
+        // Whether it binds now is no matter: the limit is there either way.
         {cambiado("/is_active", QUITADO), {modelo("Fable")}},
+        {cambiado("/is_active", false), {modelo("Fable")}},
+        {cambiado("/percent", 13), {modelo("Fable", 13)}},
+        // None used yet this week: a bar at 0 with no countdown.
+        {junto(cambiado("/percent", 0), "/resets_at", nullptr), {modelo("Fable", 0, std::nullopt)}},
         {cambiado("/percent", 42.7), {modelo("Fable", 42.7)}},
         {cambiado("/percent", 130), {modelo("Fable", 130)}},
         {cambiado("/resets_at", "pronto"), {modelo("Fable", 30, std::nullopt)}},
@@ -229,8 +240,7 @@ TEST(ExtraerBarras, LimitsEntriesOfTheRightShapeOnly) {
         {cambiado("/scope/surface", "web"), {modelo("Fable")}},
         {acotado("Fable 4.5 (beta)"), {modelo("Fable 4.5 (beta)")}},
         {acotado(largo), {modelo(largo)}},
-        // Not active, or of a type we do not know.
-        {cambiado("/is_active", false), {}},
+        // A flag of a type we do not know.
         {cambiado("/is_active", nullptr), {}},
         {cambiado("/is_active", "true"), {}},
         {cambiado("/is_active", 1), {}},
@@ -303,8 +313,13 @@ TEST(ExtraerBarras, LimitsAddModelsNotShownYet) {
          {{"seven_day_sonnet", ventana}, {"seven_day_opus", ventana}, {"limits", lista({"Fable"})}},
          tras_dos({{Limite::semanal_sonnet, 50}, {Limite::semanal_opus, 50}})},
         {"entries of other shapes are passed over",
-         {{"limits", json::array({cambiado("/is_active", false), 7, acotado("Haiku")})}},
+         {{"limits", json::array({cambiado("/is_active", 0), 7, acotado("Haiku")})}},
          tras_dos({modelo("Haiku")})},
+        {"as recorded: the weekly limit binds, the model's does not",
+         {{"seven_day", ventana},
+          {"limits", json::array({junto(cambiado("/kind", "weekly_all"), "/is_active", true),
+                                  junto(cambiado("/percent", 13), "/is_active", false)})}},
+         {{Limite::sesion}, {Limite::semanal_todos, 50}, modelo("Fable", 13)}},
         {"other members stay ignored",
          {{"seven_day_oauth_apps", ventana},
           {"extra_usage", {{"is_enabled", true}}},
