@@ -14,7 +14,7 @@ casa_de_prueba
 bus_accesible
 mkdir -p "$casa/.claude"
 printf '{"claudeAiOauth": {"accessToken": "prueba"}}' >"$casa/.claude/.credentials.json"
-/usr/bin/python3 -I "$aqui/lecturas.py" documentos "$casa/respuestas.json"
+/usr/bin/python3 -I -B "$aqui/lecturas.py" documentos "$casa/respuestas.json"
 python3 -I -S "$aqui/../support/servidor_https.py" --cert "$certificados/servidor.pem" \
     --key "$certificados/servidor.key" --answers "$casa/respuestas.json" \
     --log "$casa/peticiones" >"$casa/puerto" &
@@ -22,7 +22,7 @@ pids+=($!)
 for _ in $(seq 100); do [ -s "$casa/puerto" ] && break; sleep 0.1; done
 puerto=$(head -1 "$casa/puerto")
 
-/usr/bin/python3 -I "$aqui/lecturas.py" leer "$casa/peticiones" "$casa/listo" &
+/usr/bin/python3 -I -B "$aqui/lecturas.py" leer "$casa/peticiones" "$casa/listo" &
 lector=$!
 pids+=("$lector")
 for _ in $(seq 100); do [ -e "$casa/listo" ] && break; sleep 0.1; done
