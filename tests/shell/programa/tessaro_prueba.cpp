@@ -6,9 +6,9 @@
 // With --mandos, for a display that no test can type into: it prints "mostrada PLATFORM" once
 // the card's first frame is painted, and takes orders from its standard input, one a line,
 // each delivered to the card as the user's gesture: "escape" (the key), "cerrar" (a press on
-// the close glyph), "fijar" (on the pin button), "token" (on the TOKEN button), "arrastrar" (on
-// the card's body); and "leer", which prints the texts drawn on the card as one line:
-// "textos | TESSARO | EN VIVO | ...".
+// the close glyph), "fijar" (on the pin button), "token" (on the TOKEN button), "refrescar" (on
+// the refresh glyph), "arrastrar" (on the card's body); and "leer", which prints the texts drawn
+// on the card as one line: "textos | TESSARO | EN VIVO | ...".
 
 #include "render/lienzo.h"
 #include "shell/arranque.h"
@@ -57,6 +57,8 @@ void obedecer(const std::string& orden) {
         pulsar(t->btn_pin);
     } else if (orden == "token") {
         pulsar(t->btn_token);
+    } else if (orden == "refrescar") {
+        pulsar(t->btn_refrescar);
     } else if (orden == "arrastrar") {
         pulsar(t->canvas);
     } else if (orden == "leer") {
