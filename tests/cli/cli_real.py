@@ -17,6 +17,7 @@ folder of its own. Exit status 0 when every case passes.
 import json
 import os
 import queue
+import select
 import shutil
 import signal
 import subprocess
@@ -117,14 +118,16 @@ class Escena:
              "--key", os.path.join(certs, "servicio.key"), "--nuevo", NUEVO,
              "--refresco", refresco, "--log", self.log, "--port", "443"],
             stdout=subprocess.PIPE, text=True)
-        if not self.servidor.stdout.readline().strip():
+        listo, _, _ = select.select([self.servidor.stdout], [], [], ESPERA)
+        if not listo or not self.servidor.stdout.readline().strip():
             raise Fallo("the server did not start")
         path = [cli, os.environ["PATH"]]
         if self.antiguo:
             path.insert(0, self.cli_antiguo(cli))
         entorno = {k: v for k, v in os.environ.items() if k not in AJENAS}
+        # The CLI's temporary files go where the case's are removed.
         entorno.update(HOME=self.casa, PATH=os.pathsep.join(path), XDG_RUNTIME_DIR=self.dir,
-                       NODE_EXTRA_CA_CERTS=os.path.join(certs, "ca.pem"))
+                       TMPDIR=self.dir, NODE_EXTRA_CA_CERTS=os.path.join(certs, "ca.pem"))
         self.errores = open(os.path.join(self.dir, "tarjeta.err"), "w")
         self.tarjeta = subprocess.Popen(
             [programa, "--mandos", URL, os.path.join(certs, "ca.pem"), self.registro],
