@@ -8,7 +8,7 @@ WINE_ENV = WINEPREFIX=$(CURDIR)/build/mingw/wine WINEDEBUG=-all WINEDLLOVERRIDES
 TSAN_ENV = QT_QPA_PLATFORM=offscreen TSAN_OPTIONS=halt_on_error=1
 
 .PHONY: run test test-asan test-tsan test-windows package test-package build bench picture format fuzz
-.PHONY: test-cmake test-run
+.PHONY: test-cmake test-run test-cli
 
 # The card alone, with the tests off: running it needs none of their packages.
 build:
@@ -30,6 +30,19 @@ test:
 	cmake --preset dev
 	cmake --build --preset dev -j $(JOBS)
 	$(XVFB) ctest --preset dev -j $(JOBS)
+
+# The token renewal with the real Claude Code CLI, at the version that tests/cli/package-lock.json
+# pins, installed by npm into build/cli. It runs in network and mount namespaces of its own
+# (as root, or else as root of a user namespace): loopback only, where a local server stands in
+# for the service's hosts.
+CLI_DIR = build/cli
+test-cli:
+	bash scripts/deps.sh cli
+	cmake --preset dev
+	cmake --build --preset dev -j $(JOBS) --target tessaro_prueba
+	bash tests/cli/instalar.sh $(CLI_DIR)
+	unshare $$([ "$$(id -u)" -eq 0 ] || echo --map-root-user) --net --mount -- \
+	    $(XVFB) python3 tests/cli/cli_real.py build/dev/tests/tessaro_prueba $(CLI_DIR)/node_modules/.bin
 
 # The card built as any CMake project is, with no preset and without the packaging tools on
 # the search path: CMake's stock Release, where any warning fails.

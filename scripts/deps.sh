@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a goal needs, only those that are missing.
-# Usage: scripts/deps.sh run|test|bench|windows|package-windows|package|test-package|fuzz [--list]
+# Usage: scripts/deps.sh run|test|cli|bench|windows|package-windows|package|test-package|fuzz [--list]
 # With --list it only prints the goal's packages, one a line.
 set -euo pipefail
 
@@ -12,6 +12,8 @@ run=(cmake make g++ qt6-base-dev qt6-qpa-plugins libgl-dev libcurl4-openssl-dev
 test=("${run[@]}" libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3 openssl xdotool x11-utils
       faketime dbus-daemon dbus-bin at-spi2-core python3-pyatspi weston xwayland qt6-wayland
       orca openbox)
+# The real CLI's test: npm fetches the CLI; unshare and ip make its network of loopback only.
+cli=("${test[@]}" util-linux iproute2)
 # fontconfig: fc-list, to count the fonts that the start-up benchmark meets.
 bench=("${test[@]}" libxcb-damage0-dev pkg-config fontconfig)
 # Windows: the host Qt gives the cross build its moc and rcc; dpkg-dev unpacks source packages.
@@ -28,13 +30,14 @@ fuzz=("${run[@]}" clang libclang-rt-dev)
 case "${1:-}" in
 run) wanted=("${run[@]}") ;;
 test) wanted=("${test[@]}") ;;
+cli) wanted=("${cli[@]}") ;;
 bench) wanted=("${bench[@]}") ;;
 windows) wanted=("${windows[@]}") ;;
 package-windows) wanted=("${package_windows[@]}") ;;
 package) wanted=("${package[@]}") ;;
 test-package) wanted=("${test_package[@]}") ;;
 fuzz) wanted=("${fuzz[@]}") ;;
-*) echo "usage: $0 run|test|bench|windows|package-windows|package|test-package|fuzz [--list]" >&2; exit 2 ;;
+*) echo "usage: $0 run|test|cli|bench|windows|package-windows|package|test-package|fuzz [--list]" >&2; exit 2 ;;
 esac
 if [ "${2:-}" = --list ]; then
     printf '%s\n' "${wanted[@]}"
@@ -45,6 +48,8 @@ missing=()
 for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
+# Any npm will do, Debian's or one that came with another Node.js, whose package is not npm.
+[ "$1" = cli ] && ! command -v npm >/dev/null && missing+=(npm)
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo=()

@@ -69,7 +69,8 @@ int main(int argc, char** argv) {
     }
     const double dpr = argc > 2 && std::atof(argv[2]) > 0 ? std::atof(argv[2]) : 2;
     const nlohmann::json doc = documento();
-    WidgetUso card({[doc] { return Resultado{doc}; }, [] { return false; }, false});
+    WidgetUso card(
+        {[doc] { return Resultado{doc}; }, [](bool) { return Renovacion::fallida; }, false});
     if (!esperar(card)) {
         std::fprintf(stderr, "the card did not take the document\n");
         return 1;

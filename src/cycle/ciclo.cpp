@@ -64,12 +64,20 @@ bool Ciclo::_aplicar_fallo(const RegistroError& fallo) {
     estado_.error = pedida ? mensaje_limite(espera) : mensaje(fallo);
     estado_.segundos_para_refrescar = espera;
     estado_.error_token = fallo.tipo == Fallo::token_vencido;
-    if (!estado_.error_token || estado_.renovando || estado_.auto_intentos >= MAX_AUTO_RENOVACIONES)
+    if (!_auto_renovable())
         return false;
     ++estado_.auto_intentos;
     _pintar_btn_token();
     renovar_token();
     return true;
+}
+
+bool Ciclo::_auto_renovable() const {
+    const auto& e = estado_;
+    const bool esperando_candado =
+        e.renovar_no_antes_de && e.ultimo_paso && *e.ultimo_paso < *e.renovar_no_antes_de;
+    return e.error_token && !e.renovando && e.auto_intentos < MAX_AUTO_RENOVACIONES &&
+           !esperando_candado;
 }
 
 // Quick retries after a wake are not counted, so that they do not lengthen the back-off.
@@ -144,10 +152,12 @@ void Ciclo::renovar_token() {
     hacer_.renovar();
 }
 
-void Ciclo::_fin_renovar(bool ok) {
+void Ciclo::_fin_renovar(Renovacion fin) {
     estado_.renovando = false;
     estado_.nota_renovando = false;
-    if (ok) {
+    if (fin == Renovacion::cortada && estado_.ultimo_paso)
+        estado_.renovar_no_antes_de = *estado_.ultimo_paso + TRAS_CORTE;
+    if (fin == Renovacion::hecha) {
         estado_.error.reset();
         estado_.error_token = false;
         estado_.fallos = 0;

@@ -5,6 +5,7 @@
 
 #include "cycle/estado.h"
 #include "usage/fallo.h"
+#include "usage/renovacion.h"
 
 #include <chrono>
 #include <cstdint>
@@ -16,6 +17,9 @@ inline constexpr int REFRESH_SEGUNDOS = 60; // between successful queries; base 
 inline constexpr int TOPE_ESPERA = 300;
 inline constexpr int TOPE_REINTENTO = 3600; // the longest wait a rate limit may ask for
 inline constexpr int MAX_AUTO_RENOVACIONES = 2;
+// A renewal killed in the middle leaves the CLI's lock, under which it skips renewals for a
+// minute: the next automatic one waits that long.
+inline constexpr std::chrono::seconds TRAS_CORTE{60};
 // The service's budget is per token and small: after a rate limit the card asks less often,
 // until it has gone this long without one.
 inline constexpr int INTERVALO_LENTO = 300;
@@ -65,11 +69,12 @@ public:
     void _on_datos(Resultado resultado, Hora ahora);
     void tick(Reloj::time_point ahora); // `ahora`: the wall clock
     void renovar_token();
-    void _fin_renovar(bool ok);
+    void _fin_renovar(Renovacion fin);
     void _pintar_btn_token();
 
 private:
     bool _aplicar_fallo(const RegistroError& fallo);
+    bool _auto_renovable() const;
     int _espera(const RegistroError& fallo);
     int _intervalo();
     void _despertar(Reloj::time_point ahora);

@@ -33,6 +33,8 @@ struct Estado {
     std::optional<Reloj::time_point> no_antes_de;
     // After a rate limit, successes are followed by the longer interval until then.
     std::optional<Reloj::time_point> lento_hasta;
+    // No automatic renewal before then, on the wall clock.
+    std::optional<Reloj::time_point> renovar_no_antes_de;
 
     friend bool operator==(const Estado&, const Estado&) = default;
 };

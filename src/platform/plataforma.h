@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace tessaro::plataforma {
 
@@ -42,11 +43,19 @@ bool atender_candado();
 // from a shortcut may give away and the running card needs.
 void llamar_candado(std::uint16_t puerto = PUERTO_CANDADO);
 
-// Runs `linea` through the system shell, output and errors to the null device, standard
-// input inherited. Its exit status, or no value on time-out or when it cannot be started.
-// At the time-out the whole tree is asked to end (POSIX: SIGTERM to its process group) and
-// killed `gracia` later if it is still there; a Windows job has no gentle form, it is killed.
+// A variable set in a command's environment, over ours.
+struct Variable {
+    std::string nombre;
+    std::string valor;
+};
+
+// Runs `linea` through the system shell, input from the null device and output and errors to
+// it, with our environment and `mas` on top. Its exit status, or no value on time-out or when
+// it cannot be started. At the time-out the whole tree is asked to end (POSIX: SIGTERM to its
+// process group) and killed `gracia` later if it is still there; a Windows job has no gentle
+// form, it is killed.
 std::optional<int> ejecutar(const std::string& linea, std::chrono::milliseconds limite,
+                            const std::vector<Variable>& mas = {},
                             std::chrono::milliseconds gracia = std::chrono::seconds(5));
 
 // What the system says of an error, as UTF-8 text in one line.

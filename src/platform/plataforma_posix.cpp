@@ -1,5 +1,6 @@
 #include "platform/plataforma.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
@@ -14,6 +15,7 @@
 #include <poll.h>
 #include <pwd.h>
 #include <spawn.h>
+#include <string_view>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -59,13 +61,35 @@ int estado_de_salida(int estado) {
     return 128 + WTERMSIG(estado);
 }
 
+// Ours, less what `mas` sets, then `mas`.
+std::vector<std::string> entorno(const std::vector<Variable>& mas) {
+    std::vector<std::string> todo;
+    for (char** v = environ; *v; ++v) {
+        const std::string_view par(*v);
+        const auto nombre = par.substr(0, par.find('='));
+        if (std::none_of(mas.begin(), mas.end(),
+                         [&](const Variable& m) { return m.nombre == nombre; }))
+            todo.emplace_back(par);
+    }
+    for (const Variable& m : mas)
+        todo.push_back(m.nombre + "=" + m.valor);
+    return todo;
+}
+
 // The child runs in a session of its own, so its pid names its whole process group.
-std::optional<pid_t> lanzar(const std::string& linea) {
+std::optional<pid_t> lanzar(const std::string& linea, const std::vector<Variable>& mas) {
+    std::vector<std::string> variables = entorno(mas);
+    std::vector<char*> envp;
+    for (std::string& v : variables)
+        envp.push_back(v.data());
+    envp.push_back(nullptr);
     posix_spawn_file_actions_t acciones;
     posix_spawnattr_t atributos;
     posix_spawn_file_actions_init(&acciones);
-    posix_spawn_file_actions_addopen(&acciones, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&acciones, 1, 2);
+    // Nothing to read: a command that waits for its input ends at once instead.
+    posix_spawn_file_actions_addopen(&acciones, 0, "/dev/null", O_RDWR, 0);
+    posix_spawn_file_actions_adddup2(&acciones, 0, 1);
+    posix_spawn_file_actions_adddup2(&acciones, 0, 2);
     posix_spawn_file_actions_addclosefrom_np(&acciones, 3);
     posix_spawnattr_init(&atributos);
     sigset_t vacio, todas;
@@ -79,7 +103,7 @@ std::optional<pid_t> lanzar(const std::string& linea) {
     const char* argv[] = {"sh", "-c", linea.c_str(), nullptr};
     pid_t pid = -1;
     int error =
-        posix_spawn(&pid, "/bin/sh", &acciones, &atributos, const_cast<char**>(argv), environ);
+        posix_spawn(&pid, "/bin/sh", &acciones, &atributos, const_cast<char**>(argv), envp.data());
     posix_spawnattr_destroy(&atributos);
     posix_spawn_file_actions_destroy(&acciones);
     if (error != 0)
@@ -201,9 +225,9 @@ void llamar_candado(std::uint16_t puerto) {
 }
 
 std::optional<int> ejecutar(const std::string& linea, std::chrono::milliseconds limite,
-                            std::chrono::milliseconds gracia) {
+                            const std::vector<Variable>& mas, std::chrono::milliseconds gracia) {
     auto hasta = reloj::now() + limite;
-    auto pid = lanzar(linea);
+    auto pid = lanzar(linea, mas);
     if (!pid)
         return {};
     bool vencido = false;

@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <cwchar>
 #include <cwctype>
+#include <string_view>
 #include <vector>
 
 // The Windows headers need this order.
@@ -91,20 +93,37 @@ std::wstring ruta_cmd() {
     return std::wstring(sistema, n) + L"\\cmd.exe";
 }
 
-// An inheritable copy of our own standard input, or none when we have none.
-HANDLE entrada_heredable() {
-    HANDLE propia = GetStdHandle(STD_INPUT_HANDLE);
-    HANDLE copia = nullptr;
-    if (propia && propia != INVALID_HANDLE_VALUE)
-        DuplicateHandle(GetCurrentProcess(), propia, GetCurrentProcess(), &copia, 0, TRUE,
-                        DUPLICATE_SAME_ACCESS);
-    return copia;
+bool mismo_nombre(std::wstring_view a, std::wstring_view b) {
+    return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+// Ours, less what `mas` sets (names in any case), then `mas`: a block of NUL-ended entries
+// and one NUL more. The hidden entries of the drives' folders ("=C:=C:\\") keep their place.
+std::wstring entorno(const std::vector<Variable>& mas) {
+    std::wstring bloque;
+    if (wchar_t* propio = GetEnvironmentStringsW()) {
+        for (const wchar_t* v = propio; *v; v += wcslen(v) + 1) {
+            const std::wstring_view par(v);
+            const auto nombre = par.substr(0, par.find(L'=', 1));
+            if (std::none_of(mas.begin(), mas.end(), [&](const Variable& m) {
+                    return mismo_nombre(ancho(m.nombre), nombre);
+                }))
+                bloque.append(par).push_back(L'\0');
+        }
+        FreeEnvironmentStringsW(propio);
+    }
+    for (const Variable& m : mas)
+        bloque.append(ancho(m.nombre + "=" + m.valor)).push_back(L'\0');
+    bloque.push_back(L'\0');
+    return bloque;
 }
 
 // Started suspended, so that it is inside the job before it can start anything itself.
 // Only the handles listed are inherited, whatever else of ours is inheritable.
-bool lanzar(const std::string& linea, HANDLE nulo, HANDLE entrada, PROCESS_INFORMATION& pi) {
-    HANDLE lista[] = {nulo, entrada};
+bool lanzar(const std::string& linea, const std::vector<Variable>& mas, HANDLE nulo,
+            PROCESS_INFORMATION& pi) {
+    HANDLE lista[] = {nulo};
     SIZE_T tam = 0;
     InitializeProcThreadAttributeList(nullptr, 1, 0, &tam);
     std::vector<char> memoria(tam);
@@ -113,14 +132,14 @@ bool lanzar(const std::string& linea, HANDLE nulo, HANDLE entrada, PROCESS_INFOR
         return false;
     // Without the list the child would inherit every inheritable handle of ours.
     if (!UpdateProcThreadAttribute(atributos, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, lista,
-                                   (entrada ? 2 : 1) * sizeof(HANDLE), nullptr, nullptr)) {
+                                   sizeof lista, nullptr, nullptr)) {
         DeleteProcThreadAttributeList(atributos);
         return false;
     }
     STARTUPINFOEXW si{};
     si.StartupInfo.cb = sizeof si;
     si.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-    si.StartupInfo.hStdInput = entrada;
+    si.StartupInfo.hStdInput = nulo;
     si.StartupInfo.hStdOutput = nulo;
     si.StartupInfo.hStdError = nulo;
     si.lpAttributeList = atributos;
@@ -128,10 +147,12 @@ bool lanzar(const std::string& linea, HANDLE nulo, HANDLE entrada, PROCESS_INFOR
     // outer quotes.
     std::wstring orden = L"cmd.exe /d /s /c \"" + ancho(linea) + L"\"";
     std::wstring cmd = ruta_cmd();
+    std::wstring variables = entorno(mas);
     BOOL ok = !cmd.empty() &&
               CreateProcessW(cmd.c_str(), orden.data(), nullptr, nullptr, TRUE,
-                             CREATE_NO_WINDOW | CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT,
-                             nullptr, nullptr, &si.StartupInfo, &pi);
+                             CREATE_NO_WINDOW | CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT |
+                                 CREATE_UNICODE_ENVIRONMENT,
+                             variables.data(), nullptr, &si.StartupInfo, &pi);
     DeleteProcThreadAttributeList(atributos);
     return ok;
 }
@@ -209,14 +230,14 @@ void llamar_candado(std::uint16_t puerto) {
 }
 
 std::optional<int> ejecutar(const std::string& linea, std::chrono::milliseconds limite,
-                            std::chrono::milliseconds) {
+                            const std::vector<Variable>& mas, std::chrono::milliseconds) {
     SECURITY_ATTRIBUTES heredable{sizeof heredable, nullptr, TRUE};
-    Asa nulo = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &heredable,
-                           OPEN_EXISTING, 0, nullptr);
-    Asa entrada = entrada_heredable();
+    // One handle for all three: nothing to read, and the output dropped.
+    Asa nulo = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           &heredable, OPEN_EXISTING, 0, nullptr);
     Asa trabajo = nuevo_trabajo();
     PROCESS_INFORMATION pi{};
-    if (!nulo.h || !trabajo.h || !lanzar(linea, nulo.h, entrada.h, pi))
+    if (!nulo.h || !trabajo.h || !lanzar(linea, mas, nulo.h, pi))
         return {};
     Asa proceso = pi.hProcess;
     Asa hilo = pi.hThread;

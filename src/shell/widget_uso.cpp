@@ -197,9 +197,13 @@ void WidgetUso::consultar() {
 }
 
 void WidgetUso::renovar() {
-    en_segundo_plano<bool>(
-        buzon_, servicios_.renovar, [this](bool ok) { ciclo._fin_renovar(ok); },
-        [](const char*) { return false; });
+    en_segundo_plano<Renovacion>(
+        buzon_,
+        [renovar = servicios_.renovar, rechazado = estado().error_token] {
+            return renovar(rechazado);
+        },
+        [this](Renovacion fin) { ciclo._fin_renovar(fin); },
+        [](const char*) { return Renovacion::fallida; });
 }
 
 void WidgetUso::redibujar() {

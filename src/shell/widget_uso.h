@@ -30,7 +30,10 @@ struct Servicios {
     std::function<Resultado()> consultar = [conexion = std::make_shared<Conexion>()] {
         return consultar_uso(*conexion);
     };
-    std::function<bool()> renovar = [] { return renovar_token_cmd(); };
+    // Told whether the service refused the token before.
+    std::function<Renovacion(bool)> renovar = [](bool rechazado) {
+        return renovar_token_cmd(rechazado);
+    };
     bool reloj = true; // false: no timer runs, and the caller steps `tick` by hand
 };
 

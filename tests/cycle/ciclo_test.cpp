@@ -605,6 +605,43 @@ const Caso CASOS[] = {
          e.error_token = true;
      },
      {"token vencido", "redibujar"}},
+    {"no automatic renewal within a minute of a killed one",
+     [](Estado& e) {
+         e.cargando = true;
+         e.ultimo_paso = T0;
+         e.renovar_no_antes_de = T0 + 1s;
+     },
+     [](Ciclo& c) {
+         c._on_datos(vencido(), {9, 0, 0});
+     },
+     [](Estado& e) {
+         e.cargando = false;
+         e.error = VENCIDO;
+         e.fallos = 1;
+         e.segundos_para_refrescar = 120;
+         e.error_token = true;
+     },
+     {"token vencido", "redibujar"}},
+    {"an automatic renewal once the minute has passed",
+     [](Estado& e) {
+         e.cargando = true;
+         e.ultimo_paso = T0;
+         e.renovar_no_antes_de = T0;
+     },
+     [](Ciclo& c) {
+         c._on_datos(vencido(), {9, 0, 0});
+     },
+     [](Estado& e) {
+         e.cargando = false;
+         e.error = VENCIDO;
+         e.nota_renovando = true;
+         e.fallos = 1;
+         e.segundos_para_refrescar = 120;
+         e.error_token = true;
+         e.auto_intentos = 1;
+         e.renovando = true;
+     },
+     {"token vencido", "token renovando", "redibujar", "renovar"}},
     {"no automatic renewal during one by hand",
      [](Estado& e) {
          e.cargando = true;
@@ -676,7 +713,7 @@ const Caso CASOS[] = {
          e.auto_intentos = 1;
          e.segundos_para_refrescar = 200;
      },
-     [](Ciclo& c) { c._fin_renovar(true); },
+     [](Ciclo& c) { c._fin_renovar(Renovacion::hecha); },
      [](Estado& e) {
          e.renovando = false;
          e.nota_renovando = false;
@@ -694,7 +731,7 @@ const Caso CASOS[] = {
          e.fallos = 1;
          e.segundos_para_refrescar = 90;
      },
-     [](Ciclo& c) { c._fin_renovar(false); },
+     [](Ciclo& c) { c._fin_renovar(Renovacion::fallida); },
      [](Estado& e) {
          e.renovando = false;
          e.error = NO_RENOVADO;
@@ -708,7 +745,7 @@ const Caso CASOS[] = {
          e.renovando = true;
          e.fallos = 1;
      },
-     [](Ciclo& c) { c._fin_renovar(false); },
+     [](Ciclo& c) { c._fin_renovar(Renovacion::fallida); },
      [](Estado& e) {
          e.renovando = false;
          e.error = NO_RENOVADO;
@@ -716,12 +753,27 @@ const Caso CASOS[] = {
          e.cargando = true;
      },
      {"token reposo", "consultar"}},
+    {"a renewal killed at its time-out fails and holds the next automatic one",
+     [](Estado& e) {
+         e.renovando = true;
+         e.error_token = true;
+         e.fallos = 1;
+         e.ultimo_paso = T0;
+     },
+     [](Ciclo& c) { c._fin_renovar(Renovacion::cortada); },
+     [](Estado& e) {
+         e.renovando = false;
+         e.error = NO_RENOVADO;
+         e.cargando = true;
+         e.renovar_no_antes_de = T0 + 60s;
+     },
+     {"token vencido", "consultar"}},
     {"a renewal that ends during a query starts no second one",
      [](Estado& e) {
          e.renovando = true;
          e.cargando = true;
      },
-     [](Ciclo& c) { c._fin_renovar(true); },
+     [](Ciclo& c) { c._fin_renovar(Renovacion::hecha); },
      [](Estado& e) { e.renovando = false; },
      {"token reposo"}},
 };
@@ -808,7 +860,7 @@ TEST_F(Secuencia, DosRenovacionesAutomaticasYNingunaTercera) {
         responder(vencido());
         EXPECT_TRUE(e.renovando);
         EXPECT_EQ(e.auto_intentos, intento);
-        c._fin_renovar(true);
+        c._fin_renovar(Renovacion::hecha);
         EXPECT_EQ(e.auto_intentos, intento) << "a successful renewal is not a successful query";
     }
     r.sacar();
@@ -820,9 +872,27 @@ TEST_F(Secuencia, DosRenovacionesAutomaticasYNingunaTercera) {
 
     c.renovar_token();
     EXPECT_EQ(e.auto_intentos, 2) << "a renewal by hand is not counted";
-    c._fin_renovar(false);
+    c._fin_renovar(Renovacion::fallida);
     responder(documento(2));
     EXPECT_EQ(e.auto_intentos, 0);
+}
+
+// The CLI's lock outlives a killed renewal by a minute: the expired answer that follows waits
+// for its back-off, and the renewal comes with the query after it.
+TEST_F(Secuencia, TrasUnaRenovacionCortadaLaSiguienteEsperaAlMenosUnMinuto) {
+    c.arrancar(t);
+    responder(vencido());
+    const Reloj::time_point cortada = t;
+    c._fin_renovar(Renovacion::cortada);
+    responder(vencido());
+    EXPECT_FALSE(e.renovando);
+    EXPECT_EQ(e.auto_intentos, 1);
+    while (!e.cargando)
+        paso();
+    responder(vencido());
+    EXPECT_TRUE(e.renovando);
+    EXPECT_GE(t - cortada, 60s);
+    EXPECT_EQ(e.auto_intentos, 2);
 }
 
 TEST(Espera, TrasFallosSeguidos) {

@@ -37,6 +37,10 @@ std::string leer(const fs::path& archivo) {
     return s.str();
 }
 
+void anadir(const fs::path& archivo, const std::string& linea) {
+    std::ofstream(archivo, std::ios::binary | std::ios::app) << linea << '\n';
+}
+
 bool esperar_archivo(const fs::path& archivo, std::chrono::milliseconds limite) {
     auto hasta = std::chrono::steady_clock::now() + limite;
     while (!fs::exists(archivo)) {

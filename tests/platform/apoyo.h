@@ -34,6 +34,8 @@ inline std::string texto(const fs::path& p) {
 
 void escribir(const fs::path& archivo, const std::string& contenido);
 std::string leer(const fs::path& archivo);
+// Adds `linea` and an end of line to the file.
+void anadir(const fs::path& archivo, const std::string& linea);
 bool esperar_archivo(const fs::path& archivo, std::chrono::milliseconds limite);
 
 // The path in double quotes, as the shell needs it.

@@ -45,7 +45,7 @@ const CasoOrden CASOS_ORDEN[] = {
     {"exito", "exit 0", 10s, 0},
     {"fallo", "exit 1", 10s, 1},
     {"orden_inexistente", "tessaro-orden-que-no-existe -p x", 10s, {}, true},
-    {"salidas_nulas_y_nada_heredado", "{A} aislado {H}", 10s, 0},
+    {"entrada_y_salidas_nulas_y_nada_heredado", "{A} aislado {H}", 10s, 0},
     // The grandchild writes `tarde` 4.5 s after it starts, well after the 4 s time-out; under
     // wine on a busy machine the child and the grandchild take seconds to start.
     {"el_arbol_entero_muere_al_vencer",
@@ -176,7 +176,7 @@ TEST_P(Termino, AlVencerPrimeroSePideQueAcabe) {
     auto linea = ayudante("aguantar " + citar(dir / "listo") + " " + citar(dir / "term") + " " +
                           citar(dir / "tarde") + " 3000" + (c.terco ? " terco" : ""));
 
-    EXPECT_EQ(plataforma::ejecutar(linea, 1s, c.gracia), std::nullopt);
+    EXPECT_EQ(plataforma::ejecutar(linea, 1s, {}, c.gracia), std::nullopt);
 
     ASSERT_TRUE(fs::exists(dir / "listo")) << "the command never started";
     EXPECT_TRUE(fs::exists(dir / "term")) << "killed without being asked to end";
@@ -218,6 +218,16 @@ TEST_F(ConCarpeta, PrepararProcesoDejaEsperarHijosSinClavesNiSenalesIgnoradas) {
     EXPECT_EQ(plataforma::ejecutar(ayudante("heredado"), 10s), 0);
     apoyo::poner_variable("TESSARO_MARCA", std::nullopt);
     apoyo::poner_variable("SSLKEYLOGFILE", antes);
+}
+
+// The command gets the variables it is given over ours, and the rest of ours with them.
+TEST(Entorno, LaOrdenRecibeLasVariablesAnadidasSobreLasNuestras) {
+    apoyo::poner_variable("TESSARO_MARCA", "no");
+    EXPECT_EQ(plataforma::ejecutar(ayudante("anadidas"), 10s,
+                                   {{"TESSARO_MARCA", "si"}, {"TESSARO_OTRA", "1"}}),
+              0);
+    EXPECT_EQ(apoyo::variable("TESSARO_MARCA"), "no") << "ours changed";
+    apoyo::poner_variable("TESSARO_MARCA", std::nullopt);
 }
 
 TEST(Carpetas, LaDelProgramaTieneElEjecutable) {

@@ -28,7 +28,7 @@ TEST(Conexion, UnaConexionGuardadaMuertaNoLlegaALaTarjeta) {
     WidgetUso w(Servicios{[opciones, conexion = std::make_shared<Conexion>()] {
                               return consultar_uso(*conexion, opciones);
                           },
-                          [] { return false; }, false});
+                          [](bool) { return Renovacion::fallida; }, false});
     ASSERT_TRUE(esperar([&] { return w.estado().usage && !w.estado().cargando; }, 10s));
     while (!w.estado().cargando)
         w.ciclo.tick(Reloj::now());

@@ -29,7 +29,11 @@ TEST(Dureza, ConSigchldIgnoradoUnaRenovacionQueAcabaBienNoFalla) {
     prueba::ServidorHttps servidor({.estado = 401, .cuerpo = "{}"});
     Entorno entorno;
     entorno.casa.escribir(".claude/.credentials.json", CREDENCIALES);
-    const auto claude = entorno.casa.escribir("bin/claude", "#!/bin/sh\nexit 0\n");
+    // Only a status that was read brings the way back, which renews.
+    const auto claude = entorno.casa.escribir("bin/claude", R"(#!/bin/sh
+[ "$1" = -p ] || exit 1
+printf '{"claudeAiOauth": {"accessToken": "nuevo"}}' > "$HOME/.claude/.credentials.json"
+)");
     fs::permissions(claude, fs::perms::owner_all);
     const auto renovaciones = entorno.casa.ruta() / "renovaciones";
     Copia copia(entorno, "env", por_env({"--ignore-signal=CHLD"}, servidor, {texto(renovaciones)}));
@@ -45,7 +49,7 @@ TEST(Dureza, ConSigchldIgnoradoUnaRenovacionQueAcabaBienNoFalla) {
         std::chrono::seconds(20)));
     pulsar_escape(ventana);
     EXPECT_EQ(copia.fin(), 0);
-    EXPECT_EQ(primera, "1") << "a renewal that ended with status 0 counted as failed";
+    EXPECT_EQ(primera, "1") << "the exit status of the first command was lost";
 }
 
 // libcurl would write the TLS session keys, which decrypt the token, to the file named there.

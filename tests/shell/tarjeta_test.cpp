@@ -70,8 +70,8 @@ TEST(Tarjeta, UnLimiteSemanalDeUnModeloEsLaTerceraBarra) {
 
 TEST(Tarjeta, ElRelojDaPasosDeVerdad) {
     Guion<Resultado> consultas;
-    Guion<bool> renovaciones;
-    WidgetUso w(Servicios{consultas.funcion(), renovaciones.funcion(), true});
+    Guion<Renovacion> renovaciones;
+    WidgetUso w(Servicios{consultas.funcion(), sin_aviso(renovaciones.funcion()), true});
     consultas.responder(documento(2));
     ASSERT_TRUE(esperar([&] { return w.estado().segundos_para_refrescar == 60; }));
     EXPECT_TRUE(esperar([&] { return w.estado().segundos_para_refrescar == 58; }));
@@ -88,7 +88,8 @@ TEST(Tarjeta, ElBotonTokenRenuevaYMuestraSusAspectos) {
     EXPECT_EQ(aspecto_de(t.w->btn_token), (Aspecto{" ... ", AMBAR, NAVY}));
     EXPECT_TRUE(muestra(*t.w, textos::ESTADO_RENOVANDO));
     ASSERT_TRUE(esperar([&] { return t.renovaciones.llamadas() == 1; }));
-    ASSERT_TRUE(t.terminar_renovacion(false));
+    EXPECT_FALSE(*t.rechazado) << "the service took this token";
+    ASSERT_TRUE(t.terminar_renovacion(Renovacion::fallida));
     EXPECT_EQ(t.e.error, textos::NO_RENOVADO);
     EXPECT_EQ(aspecto_de(t.w->btn_token), (Aspecto{" TOKEN ", PANEL, BLANCO}));
     EXPECT_TRUE(esperar([&] { return t.consultas.llamadas() == 2; })) << "a query follows";
@@ -102,7 +103,8 @@ TEST(Tarjeta, UnTokenVencidoLanzaLaRenovacionAutomatica) {
     ASSERT_TRUE(t.responder(RegistroError{Fallo::token_vencido, "", 401}));
     EXPECT_TRUE(t.e.renovando);
     EXPECT_TRUE(esperar([&] { return t.renovaciones.llamadas() == 1; }));
-    ASSERT_TRUE(t.terminar_renovacion(true));
+    EXPECT_TRUE(*t.rechazado) << "the service refused this token";
+    ASSERT_TRUE(t.terminar_renovacion(Renovacion::hecha));
     EXPECT_TRUE(esperar([&] { return t.consultas.llamadas() == 2; }));
 }
 
@@ -118,7 +120,7 @@ TEST(Tarjeta, UnTrabajoQueLanzaDaUnFalloYLaTarjetaSigue) {
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.que);
-        WidgetUso w(Servicios{c.consultar, [] { return false; }, false});
+        WidgetUso w(Servicios{c.consultar, [](bool) { return Renovacion::fallida; }, false});
         ASSERT_TRUE(esperar([&] { return !w.estado().cargando; }));
         EXPECT_EQ(w.estado().error, c.mensaje);
         EXPECT_EQ(w.estado().fallos, 1u);

@@ -71,7 +71,7 @@ TEST(Vistazo, MarcasDeRitmoYUsoExtraSobreLaTarjetaDeSiempre) {
     WidgetUso w(Servicios{[opciones, conexion = std::make_shared<Conexion>()] {
                               return consultar_uso(*conexion, opciones);
                           },
-                          [] { return false; }, false});
+                          [](bool) { return Renovacion::fallida; }, false});
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     ASSERT_TRUE(esperar([&] { return w.estado().usage && !w.estado().cargando; }, 10s));

@@ -6,6 +6,7 @@
 #include "support/documento.h"
 
 #include <QCoreApplication>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -74,11 +75,23 @@ inline void dejar_correr() {
     esperar([] { return false; }, std::chrono::milliseconds(50));
 }
 
+// A scripted renewal that pays no heed to whether the token was refused.
+inline std::function<Renovacion(bool)> sin_aviso(std::function<Renovacion()> f) {
+    return [f = std::move(f)](bool) { return f(); };
+}
+
 struct Tarjeta {
     Guion<Resultado> consultas;
-    Guion<bool> renovaciones;
-    std::unique_ptr<WidgetUso> w =
-        std::make_unique<WidgetUso>(Servicios{consultas.funcion(), renovaciones.funcion(), false});
+    Guion<Renovacion> renovaciones;
+    // What the last renewal was told: whether the service had refused the token.
+    std::shared_ptr<std::atomic<bool>> rechazado = std::make_shared<std::atomic<bool>>(false);
+    std::unique_ptr<WidgetUso> w = std::make_unique<WidgetUso>(
+        Servicios{consultas.funcion(),
+                  [f = renovaciones.funcion(), r = rechazado](bool rechazo) {
+                      *r = rechazo;
+                      return f();
+                  },
+                  false});
     WidgetUso& root = *w;
     const Estado& e = w->estado();
 
@@ -87,8 +100,8 @@ struct Tarjeta {
         consultas.responder(std::move(r));
         return esperar([&] { return !e.cargando; });
     }
-    bool terminar_renovacion(bool ok) {
-        renovaciones.responder(ok);
+    bool terminar_renovacion(Renovacion fin) {
+        renovaciones.responder(fin);
         return esperar([&] { return !e.renovando; });
     }
 };

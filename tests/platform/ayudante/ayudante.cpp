@@ -5,6 +5,7 @@
 #include "platform/plataforma.h"
 
 #include <map>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -33,6 +34,7 @@ namespace {
 using namespace std::chrono_literals;
 using apoyo::ruta;
 using Args = std::vector<std::string>;
+namespace fs = std::filesystem;
 namespace plataforma = tessaro::plataforma;
 
 #ifdef _WIN32
@@ -71,8 +73,8 @@ bool es_nulo(DWORD cual) {
     return h && GetFileType(h) == FILE_TYPE_CHAR && !GetConsoleMode(h, &modo);
 }
 
-bool salidas_nulas() {
-    return es_nulo(STD_OUTPUT_HANDLE) && es_nulo(STD_ERROR_HANDLE);
+bool todo_nulo() {
+    return es_nulo(STD_INPUT_HANDLE) && es_nulo(STD_OUTPUT_HANDLE) && es_nulo(STD_ERROR_HANDLE);
 }
 
 // The parent's handle value and the name of the object behind it. Found at run time: no
@@ -113,11 +115,16 @@ bool lanzar_hijo(const Args& resto) {
     return posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(), environ) == 0;
 }
 
-bool salidas_nulas() {
-    struct stat nulo, uno, dos;
-    return stat("/dev/null", &nulo) == 0 && fstat(1, &uno) == 0 && fstat(2, &dos) == 0 &&
-           uno.st_rdev == nulo.st_rdev && dos.st_rdev == nulo.st_rdev && S_ISCHR(uno.st_mode) &&
-           S_ISCHR(dos.st_mode);
+bool todo_nulo() {
+    struct stat nulo;
+    if (stat("/dev/null", &nulo) != 0)
+        return false;
+    for (int fd = 0; fd <= 2; ++fd) {
+        struct stat este;
+        if (fstat(fd, &este) != 0 || este.st_rdev != nulo.st_rdev || !S_ISCHR(este.st_mode))
+            return false;
+    }
+    return true;
 }
 
 // Nothing open above standard error but the listing itself.
@@ -179,9 +186,10 @@ int marcar(const Args& a) {
     return 0;
 }
 
-// aislado [what abrir_heredable named]: output on the null device, nothing of the parent's.
+// aislado [what abrir_heredable named]: input and output on the null device, nothing of the
+// parent's.
 int aislado(const Args& a) {
-    if (!salidas_nulas())
+    if (!todo_nulo())
         return 3;
     return nada_heredado(a) ? 0 : 4;
 }
@@ -202,14 +210,37 @@ int carpeta(const Args& a) {
     return 0;
 }
 
-// -p test: stands in for the CLI. The file `modo` beside it says how it ends.
-int cli(const Args& a) {
-    if (a.size() != 3 || a[2] != "test")
+// anadidas: started with TESSARO_MARCA set to "si" over our "no", and TESSARO_OTRA added.
+int anadidas(const Args&) {
+    if (apoyo::variable("TESSARO_MARCA") != "si" || apoyo::variable("TESSARO_OTRA") != "1")
         return 3;
-    std::string modo = apoyo::leer(ruta(plataforma::carpeta_programa()) / "modo");
-    if (modo == "dormir")
+    return apoyo::variable("PATH") ? 0 : 4;
+}
+
+// auth status, -p test: stands in for the CLI. Each call is added to the file `llamadas`
+// beside it, with the value of the variable that turns its other traffic off. The file `modo`
+// says what each command does, one line each ("auth renueva", "-p nada"): renueva writes the
+// token "nuevo" into the file that `credenciales` names and borra an empty one, nada ends
+// with 0, dormir sleeps; a command it does not name ends with 1, as one it does not know.
+int cli(const Args& a) {
+    const fs::path aqui = ruta(plataforma::carpeta_programa());
+    const std::string orden = a.at(1) == "-p" ? "-p" : "auth";
+    const auto sin_trafico = apoyo::variable("CLAUDE_CODE_DISABLE_NONESSENTIAL_TRAFFIC");
+    apoyo::anadir(aqui / "llamadas", a.at(1) + " " + a.at(2) + " " + sin_trafico.value_or("-"));
+    std::istringstream modo(apoyo::leer(aqui / "modo"));
+    std::string cual, accion;
+    while (modo >> cual >> accion && cual != orden) {
+    }
+    if (cual != orden)
+        return 1;
+    const fs::path credenciales = ruta(apoyo::leer(aqui / "credenciales"));
+    if (accion == "renueva")
+        apoyo::escribir(credenciales, R"({"claudeAiOauth": {"accessToken": "nuevo"}})");
+    else if (accion == "borra")
+        apoyo::escribir(credenciales, R"({"claudeAiOauth": {"accessToken": "", "expiresAt": 0}})");
+    else if (accion == "dormir")
         std::this_thread::sleep_for(30s);
-    return modo == "0" ? 0 : 1;
+    return accion == "borra" ? 1 : 0;
 }
 
 #ifndef _WIN32
@@ -251,7 +282,8 @@ int aguantar(const Args& a) {
 int main(int argc, char** argv) {
     std::map<std::string, int (*)(const Args&)> modos = {
         {"candado", candado}, {"probar", probar},     {"arbol", arbol},     {"marcar", marcar},
-        {"aislado", aislado}, {"heredado", heredado}, {"carpeta", carpeta}, {"-p", cli}};
+        {"aislado", aislado}, {"heredado", heredado}, {"carpeta", carpeta}, {"anadidas", anadidas},
+        {"-p", cli},          {"auth", cli}};
 #ifndef _WIN32
     modos.emplace("aguantar", aguantar);
     modos.emplace("sin_privilegios", sin_privilegios);

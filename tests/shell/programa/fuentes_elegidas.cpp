@@ -10,7 +10,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     tessaro::Servicios servicios{[] { return tessaro::Resultado(tessaro::RegistroError{}); },
-                                 [] { return false; }, false};
+                                 [](bool) { return tessaro::Renovacion::fallida; }, false};
     tessaro::WidgetUso card(std::move(servicios));
     std::printf("%s|%s\n", card.f_ui.c_str(), card.f_mono.c_str());
     std::fflush(stdout);

@@ -1,12 +1,14 @@
 // The card, with its usage endpoint and CA file taken from the command line.
 // Usage: tessaro_prueba [--fallos] [--mandos] URL CA_FILE [RENOVACIONES]
 // With --fallos, a failed query is told on standard error, in the HTTP client's own words.
-// With RENOVACIONES, the outcome of each token renewal is added to that file as a line, 1 or 0.
+// With RENOVACIONES, the outcome of each token renewal is added to that file as a line: 1 renewed,
+// 0 failed, 2 failed and killed at its time-out.
 // With --mandos, for a display that no test can type into: it prints "mostrada PLATFORM" once
 // the card's first frame is painted, and takes orders from its standard input, one a line,
 // each delivered to the card as the user's gesture: "escape" (the key), "cerrar" (a press on
-// the close glyph), "fijar" (on the pin button), "arrastrar" (on the card's body); and "leer",
-// which prints the texts drawn on the card as one line: "textos | TESSARO | EN VIVO | ...".
+// the close glyph), "fijar" (on the pin button), "token" (on the TOKEN button), "refrescar" (on
+// the refresh glyph), "arrastrar" (on the card's body); and "leer", which prints the texts drawn
+// on the card as one line: "textos | TESSARO | EN VIVO | ...".
 
 #include "render/lienzo.h"
 #include "shell/arranque.h"
@@ -53,6 +55,10 @@ void obedecer(const std::string& orden) {
         pulsar(t->btn_cerrar);
     } else if (orden == "fijar") {
         pulsar(t->btn_pin);
+    } else if (orden == "token") {
+        pulsar(t->btn_token);
+    } else if (orden == "refrescar") {
+        pulsar(t->btn_refrescar);
     } else if (orden == "arrastrar") {
         pulsar(t->canvas);
     } else if (orden == "leer") {
@@ -121,10 +127,13 @@ int main(int argc, char** argv) {
         return r;
     };
     if (argc == 4)
-        servicios.renovar = [archivo = std::string(argv[3])] {
-            const bool ok = tessaro::renovar_token_cmd();
-            std::ofstream(archivo, std::ios::app) << ok << '\n';
-            return ok;
+        servicios.renovar = [archivo = std::string(argv[3])](bool rechazado) {
+            const auto fin = tessaro::renovar_token_cmd(rechazado);
+            const int linea = fin == tessaro::Renovacion::hecha     ? 1
+                              : fin == tessaro::Renovacion::cortada ? 2
+                                                                    : 0;
+            std::ofstream(archivo, std::ios::app) << linea << '\n';
+            return fin;
         };
     return tessaro::arrancar(argc, argv, std::move(servicios));
 }
