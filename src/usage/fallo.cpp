@@ -24,6 +24,8 @@ std::string descripcion(const RegistroError& fallo) {
         return "Answer " + mas_que_el_tope();
     case Corte::memoria:
         return "Out of memory";
+    case Corte::no_http:
+        return "Answer is not valid HTTP";
     case Corte::otro:
         break;
     }

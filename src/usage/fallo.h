@@ -30,6 +30,7 @@ enum class Corte {
     incompleta, // the body ended short of the length it announced
     tope,       // the body passed TOPE_BYTES
     memoria,    // no memory was left for the body
+    no_http,    // what came back is not HTTP: a status below 100, an unknown version...
     otro,       // anything else; the HTTP client's own words tell
 };
 

@@ -140,19 +140,31 @@ void preparar(const Libcurl& curl, CURL* c, const std::string& url, const std::s
     curl.easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
 }
 
-Corte corte(CURLcode codigo) {
+// By libcurl's codes and what arrived, never its words, which change from one release to the
+// next: a close without TLS's closing alert, say, is an empty reply or a short body for one and
+// a receive error for another.
+Corte corte(const Libcurl& curl, CURL* c, CURLcode codigo, const Transferencia& t) {
     switch (codigo) {
     case CURLE_OPERATION_TIMEDOUT:
     case CURLE_ABORTED_BY_CALLBACK:
         return Corte::espera;
     case CURLE_GOT_NOTHING:
         return Corte::cerrada;
-    case CURLE_RECV_ERROR:
-        return Corte::al_recibir;
+    case CURLE_RECV_ERROR: {
+        if (!t.oida)
+            return Corte::cerrada;
+        curl_off_t anunciado = -1;
+        curl.easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &anunciado);
+        const bool corto = anunciado >= 0 && t.cuerpo.size() < static_cast<size_t>(anunciado);
+        return corto ? Corte::incompleta : Corte::al_recibir;
+    }
     case CURLE_SEND_ERROR:
         return Corte::al_enviar;
     case CURLE_PARTIAL_FILE:
         return Corte::incompleta;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_WEIRD_SERVER_REPLY:
+        return Corte::no_http;
     default:
         return Corte::otro;
     }
@@ -182,13 +194,18 @@ struct Conexion::Cliente {
         cabeceras(lineas);
         const CURLcode codigo = curl.easy_perform(easy.get());
         soltar_cabeceras();
-        Respuesta r{.cuerpo = std::move(t.cuerpo), .reintentar = t.reintentar};
+        Respuesta r{.reintentar = t.reintentar};
         curl.easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &r.estado);
+        // Below 100 is no status: some libcurl releases give it, refusing the answer, and
+        // others do not.
+        if (r.estado < 100)
+            r.estado = 0;
         if (codigo != CURLE_OK) {
-            r.corte = t.corte.value_or(corte(codigo));
+            r.corte = t.corte.value_or(corte(curl, easy.get(), codigo, t));
             r.detalle = error[0] != '\0' ? error : curl.easy_strerror(codigo);
             r.sin_conexion = !t.enviando;
         }
+        r.cuerpo = std::move(t.cuerpo);
         // A network change kills a kept connection without a word: a query sent on it waits
         // in vain. A GET changes nothing, so it goes once more, on a new connection.
         long conexiones_nuevas = 1;

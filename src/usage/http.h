@@ -14,7 +14,7 @@ namespace tessaro {
 
 // What one HTTPS GET gave: the status and body that arrived, and the failure on the way.
 struct Respuesta {
-    long estado = 0; // 0 when no status line arrived
+    long estado = 0; // 0 when no status line arrived, or one below 100
     std::string cuerpo;
     std::optional<Corte> corte;     // how it broke, when it did
     std::string detalle;            // the HTTP client's own words for the failure

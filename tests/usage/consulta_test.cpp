@@ -137,9 +137,9 @@ INSTANTIATE_TEST_SUITE_P(
         CasoRespuesta{"ServerError", 500, "", "HTTP 500"},
         CasoRespuesta{"Unavailable", 503, "<html>no</html>", "HTTP 503"},
         CasoRespuesta{"RedirectNotFollowed", 301, "", "HTTP 301"},
-        // A status line below 100 is no answer, however good the body looks; the HTTP client's
-        // own words say so, cut to forty characters.
-        CasoRespuesta{"StatusBelow100", 99, DOCUMENTO, "Unsupported response code in HTTP respon"},
+        // A status line below 100 is no answer, however good the body looks, whichever libcurl
+        // release reads it.
+        CasoRespuesta{"StatusBelow100", 99, DOCUMENTO, "Answer is not valid HTTP"},
         CasoRespuesta{"NoContent", 204, "", "Empty response body (HTTP 204)"},
         CasoRespuesta{"EmptyBody", 200, "", "Empty response body (HTTP 200)"},
         CasoRespuesta{"NotJson", 200, "<html>hola</html>", "Response: invalid JSON at byte 1"},

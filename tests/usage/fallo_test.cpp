@@ -36,6 +36,8 @@ TEST(Fallo, CadaTipoDaSuMensaje) {
         {{Fallo::transporte, "Failure writing output", 0, {}, Corte::tope},
          "Answer larger than 1 MiB"},
         {{Fallo::transporte, "Failure writing output", 0, {}, Corte::memoria}, "Out of memory"},
+        {{Fallo::transporte, "Unsupported response code in HTTP response", 0, {}, Corte::no_http},
+         "Answer is not valid HTTP"},
         {{Fallo::transporte, "Unsupported HTTP/1 subversion in response", 0, {}, Corte::otro},
          "Unsupported HTTP/1 subversion in respons"},
         {{Fallo::transporte, "Cannot start the HTTP client"}, "Cannot start the HTTP client"},
