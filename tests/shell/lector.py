@@ -71,17 +71,22 @@ def esperar(cond, segundos=10):
     return cond()
 
 
+# Roles by their numbers: their names change between releases of AT-SPI ("push button" became
+# "button").
+BOTON, BARRA, ETIQUETA = pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_PROGRESS_BAR, pyatspi.ROLE_LABEL
+
+
 def al_evento(e):
     try:
-        fuente = e.source.getRoleName() + " " + repr(e.source.name)
+        rol, nombre = e.source.getRole(), e.source.name
     except Exception:  # the object may be gone already
-        fuente = "?"
-    eventos.append((e.type, e.detail1, fuente))
+        rol, nombre = None, None
+    eventos.append((e.type, e.detail1, rol, nombre))
 
 
-def llego(tipo, detalle, fuente):
-    """Whether an event of that type came from an object whose role and name start so."""
-    return any(t == tipo and d == detalle and f.startswith(fuente) for t, d, f in eventos)
+def llego(tipo, detalle, rol, nombre):
+    """Whether an event of that type came from an object of that role and name."""
+    return (tipo, detalle, rol, nombre) in eventos
 
 
 def ventana():
@@ -140,7 +145,7 @@ def describir(a):
 
 
 def por_rol(v, rol):
-    return [h for h in hijos(v) if h.getRoleName() == rol]
+    return [h for h in hijos(v) if h.getRole() == rol]
 
 
 def boton(v, nombre):
@@ -166,7 +171,7 @@ def main():
                                            "object:value-changed", "focus:")
     open(listo, "w").close()
     v = None
-    if not esperar(lambda: (v := ventana()) is not None and len(por_rol(v, "progress bar")) == 4,
+    if not esperar(lambda: (v := ventana()) is not None and len(por_rol(v, BARRA)) == 4,
                    20):
         print("the card's window with four bars never showed over AT-SPI")
         return 1
@@ -176,15 +181,15 @@ def main():
     for h in hijos(v):
         describir(h)
 
-    comprobar(v.getRoleName() == "frame", "the window is a frame")
-    botones = por_rol(v, "push button") + por_rol(v, "toggle button")
+    comprobar(v.getRole() == pyatspi.ROLE_FRAME, "the window is a frame")
+    botones = por_rol(v, BOTON) + por_rol(v, pyatspi.ROLE_TOGGLE_BUTTON)
     comprobar([b.name for b in hijos(v) if b in botones] == BOTONES, "four buttons in drawn order")
     for b in botones:
         comprobar(acciones(b) == ["Press"], f"{b.name}: one action, Press")
         comprobar("focusable" in estados(b), f"{b.name}: focusable")
     pin = boton(v, "Mantener encima")
     comprobar("checked" in estados(pin), "the pin is checked")
-    barras = por_rol(v, "progress bar")
+    barras = por_rol(v, BARRA)
     vistas = [(b.name, round(valor(b)[0]), b.description) for b in barras]
     comprobar(len(vistas) == len(BARRAS) and
               all(n == m and v == w and re.fullmatch(d, e) for (n, v, e), (m, w, d)
@@ -194,7 +199,7 @@ def main():
               "bars focusable and read-only")
     resumen = ", ".join(f"{n} {p} por ciento" for n, p, _ in BARRAS) + "; En vivo"
     comprobar(v.description == resumen, f"the window sums the card up: {v.description!r}")
-    textos = [h.name for h in por_rol(v, "label")]
+    textos = [h.name for h in por_rol(v, ETIQUETA)]
     comprobar("En vivo" in textos, "the status says En vivo")
     comprobar(any(re.fullmatch(r"Actualizado a las \d\d:\d\d:\d\d", t) for t in textos),
               "the time of the last update")
@@ -213,11 +218,10 @@ def main():
     print(f"  queries at the server: {antes} -> {peticiones(registro)}")
 
     print("Pressing the pin through its action:")
-    de_pin = "push button 'Mantener encima'"
     for marcado in (0, 1):
         eventos.clear()
         pulsar(pin)
-        comprobar(esperar(lambda: llego("object:state-changed:checked", marcado, de_pin)),
+        comprobar(esperar(lambda: llego("object:state-changed:checked", marcado, BOTON, "Mantener encima")),
                   f"the pin tells that it is checked: {marcado}")
         comprobar(("checked" in estados(pin)) == marcado, f"the pin reads checked: {marcado}")
         print("  pin:", sorted(estados(pin) & {"checked"}))
@@ -228,25 +232,24 @@ def main():
     eventos.clear()
     pulsar(boton(v, "Actualizar ahora"))
     avisado = lambda texto: llego("object:state-changed:showing", 1,
-                                  f"notification {texto!r}")
+                                  pyatspi.ROLE_NOTIFICATION, texto)
     comprobar(esperar(lambda: avisado(SIN_TOKEN)), "the failure is announced")
     comprobar(esperar(lambda: llego("object:property-change:accessible-name", 0,
-                                    f"label {SIN_TOKEN!r}")), "the status tells its new text")
-    comprobar(SIN_TOKEN in [h.name for h in por_rol(v, "label")], "the status reads the failure")
+                                    ETIQUETA, SIN_TOKEN)), "the status tells its new text")
+    comprobar(SIN_TOKEN in [h.name for h in por_rol(v, ETIQUETA)], "the status reads the failure")
     os.rename(credenciales + ".aparte", credenciales)
     pulsar(boton(v, "Actualizar ahora"))
     comprobar(esperar(lambda: avisado("En vivo")), "its end is announced")
     for e in eventos:
         if e[0] == "object:state-changed:showing":
-            print("  announced:", e[2])
+            print("  announced:", e[3])
 
     print("The keyboard: the first bar at once, an arrow to the next, Tab to refresh, Enter:")
     ventanas = subprocess.run(["xdotool", "search", "--name", "^Tessaro - ORV$"],
                               capture_output=True, text=True).stdout.split()
     eventos.clear()
     teclas("windowfocus", "--sync", ventanas[0])
-    primera = "progress bar " + repr(BARRAS[0][0])
-    comprobar(esperar(lambda: llego("object:state-changed:focused", 1, primera)),
+    comprobar(esperar(lambda: llego("object:state-changed:focused", 1, BARRA, BARRAS[0][0])),
               "the first bar tells that it has the focus")
     comprobar("focused" in estados(barras[0]), "the first bar has the focus")
     teclas("key", "Down")
