@@ -68,15 +68,17 @@ oir() {
     echo "Orca did not say /$2/" >&2
     return 1
 }
-# Whether Orca said, from line $1 of its log on, what each later argument matches, in that order.
+# Whether Orca said, from line $1 of its log on, what each later argument matches, in that order;
+# one line may hold several (Orca 48 says a bar's name and description in one).
 en_orden() {
     dicho "$1" | python3 -I -c '
 import re, sys
-dichos, n = sys.stdin.read().splitlines(), 0
+dichos, desde = sys.stdin.read(), 0
 for patron in sys.argv[1:]:
-    n = next((i + 1 for i in range(n, len(dichos)) if re.search(patron, dichos[i])), None)
-    if n is None:
+    hallado = re.compile(patron).search(dichos, desde)
+    if hallado is None:
         sys.exit("Orca did not say /%s/ where it should have" % patron)
+    desde = hallado.end()
 ' "${@:2}"
 }
 # A bar as Orca says it: its name and figure, then its description.
@@ -92,13 +94,18 @@ QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
     "$prueba" "https://localhost:$puerto/api/oauth/usage" "$certificados/ca.pem" &
 pids+=($!)
 ventana=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tessaro' | head -1)
-# The bars are on the card once Orca has heard of them.
-barras() { grep -aq 'progress bar | Semanal, Opus' "$casa/orca.log"; }
+# The bars are on the card once Orca has heard of them; its log names an object as
+# "progress bar | name" (Orca 43) or "[progress bar: 'name']" (Orca 48).
+barras() { grep -Eaq "progress bar( \| |: ')Semanal, Opus" "$casa/orca.log"; }
 for _ in $(seq 300); do barras && break; sleep 0.1; done
 barras || { echo "the card showed no bars" >&2; exit 1; }
 
 # Activated, the card is summed up and its first bar is heard; Tab walks the rest, each stop
-# heard before the next key.
+# heard before the next key. From Orca 48 on, a window that takes the focus is told by its name
+# and role alone (Orca takes it for the object that the focus leaves, whose description it
+# skips): there the summary is asked of AT-SPI only, by lector.py.
+resumen=("Sesión de 5 horas 43$PC, Semanal, todos los modelos 78$PC.*En vivo")
+[ "$(orca --version | grep -Eo '[0-9]+' | head -1)" -lt 48 ] || resumen=()
 desde=$(lineas)
 xdotool windowactivate --sync "$ventana"
 oir "$desde" 'se reinicia en 3 horas'
@@ -108,8 +115,8 @@ for parada in "${BARRAS[2]}" "${BARRAS[4]}" "${BARRAS[6]}" "'Mantener encima" "'
     xdotool key Tab
     oir "$antes" "$parada"
 done
-en_orden "$desde" 'Tessaro' "Sesión de 5 horas 43$PC, Semanal, todos los modelos 78$PC.*En vivo" \
-    "${BARRAS[@]}" "'Mantener encima" "'Renovar token" "'Actualizar ahora" "'Cerrar"
+en_orden "$desde" 'Tessaro' "${resumen[@]}" "${BARRAS[@]}" "'Mantener encima" "'Renovar token" \
+    "'Actualizar ahora" "'Cerrar"
 
 # Another window takes the focus; the card started again, as a desktop's shortcut does.
 xmessage 'otra ventana' 2>/dev/null &
