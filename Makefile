@@ -8,7 +8,7 @@ WINE_ENV = WINEPREFIX=$(CURDIR)/build/mingw/wine WINEDEBUG=-all WINEDLLOVERRIDES
 TSAN_ENV = QT_QPA_PLATFORM=offscreen TSAN_OPTIONS=halt_on_error=1
 
 .PHONY: run test test-asan test-tsan test-windows package test-package build bench picture format fuzz
-.PHONY: test-cmake test-run test-cli
+.PHONY: test-cmake test-run test-cli test-debian13
 
 # The card alone, with the tests off: running it needs none of their packages.
 build:
@@ -43,6 +43,11 @@ test-cli:
 	bash tests/cli/instalar.sh $(CLI_DIR)
 	unshare $$([ "$$(id -u)" -eq 0 ] || echo --map-root-user) --net --mount -- \
 	    $(XVFB) python3 tests/cli/cli_real.py build/dev/tests/tessaro_prueba $(CLI_DIR)/node_modules/.bin
+
+# `make test` as above in a Debian 13 root made from this machine's package mirror, kept in
+# /var/cache/tessaro between runs (scripts/debian13.sh); as root, with sudo otherwise.
+test-debian13:
+	bash scripts/debian13.sh $(JOBS)
 
 # The card built as any CMake project is, with no preset and without the packaging tools on
 # the search path: CMake's stock Release, where any warning fails.
