@@ -22,6 +22,7 @@ of standard output as soon as the server listens:
       stall-after-request  complete TLS, read the request, then never answer
       stall-handshake      accept TCP, never complete the TLS handshake
       close-after-request  read the request, then close without answering
+      reset-after-request  read the request, then reset the connection without answering
       cut-body             announce more body bytes than are sent, then close
       drip                 send the head at once, then one body byte every --delay seconds
       stall-after-first    answer the first request on a connection as normal does, then read
@@ -48,8 +49,10 @@ of standard output as soon as the server listens:
 import argparse
 import json
 import os
+import socket
 import socketserver
 import ssl
+import struct
 import subprocess
 import tempfile
 import threading
@@ -168,6 +171,9 @@ class Manejador(socketserver.BaseRequestHandler):
         elif modo == "normal":
             time.sleep(o.delay)
             return self.responder(conexion)
+        elif modo == "reset-after-request":
+            # A linger of zero makes the close a reset.
+            conexion.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
         elif modo == "cut-body":
             self.responder(conexion, sobra=10)
         elif modo == "drip":
@@ -254,8 +260,8 @@ def main():
     p.add_argument("--key")
     p.add_argument("--mode", default="normal",
                    choices=["normal", "stall-after-request", "stall-handshake",
-                            "close-after-request", "cut-body", "drip", "stall-after-first",
-                            "answer-once"])
+                            "close-after-request", "reset-after-request", "cut-body", "drip",
+                            "stall-after-first", "answer-once"])
     p.add_argument("--status", type=int, default=200)
     p.add_argument("--body", default="")
     p.add_argument("--body-file")
