@@ -18,7 +18,7 @@ import pyatspi
 # Run isolated, the reader's own folder is not on the path by itself.
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from lector import acciones, boton, comprobar, esperar, peticiones, por_rol, pulsar, resultado
-from lector import valor, ventana
+from lector import BARRA, valor, ventana
 
 
 def dentro(segundos):
@@ -49,7 +49,7 @@ def documentos():
 
 
 def filas(v):
-    return {b.name: b for b in por_rol(v, "progress bar")}
+    return {b.name: b for b in por_rol(v, BARRA)}
 
 
 def siguiente(v, registro, cond):
@@ -62,7 +62,7 @@ def siguiente(v, registro, cond):
 
 def describir(v):
     print(f"  window: {v.description!r}")
-    for b in por_rol(v, "progress bar"):
+    for b in por_rol(v, BARRA):
         print(f"  {b.name!r} - {b.description!r} valor={valor(b)} acciones={acciones(b)}")
 
 
