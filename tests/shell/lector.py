@@ -152,6 +152,13 @@ def boton(v, nombre):
     return next(h for h in hijos(v) if h.name == nombre)
 
 
+def cerrar(v):
+    try:
+        pulsar(boton(v, "Cerrar"))
+    except Exception:  # the card may end before its answer leaves
+        pass
+
+
 def peticiones(registro):
     try:
         with open(registro) as f:
@@ -264,10 +271,7 @@ def main():
     print(f"  queries at the server: {antes} -> {peticiones(registro)}")
 
     print("Closing through the close button's action.")
-    try:
-        pulsar(boton(v, "Cerrar"))
-    except Exception:  # the card may end before its answer leaves
-        pass
+    cerrar(v)
     return resultado()
 
 

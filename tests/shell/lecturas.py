@@ -17,8 +17,8 @@ import pyatspi
 
 # Run isolated, the reader's own folder is not on the path by itself.
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from lector import acciones, boton, comprobar, esperar, peticiones, por_rol, pulsar, resultado
-from lector import BARRA, valor, ventana
+from lector import acciones, boton, cerrar, comprobar, esperar, peticiones, por_rol, pulsar
+from lector import BARRA, resultado, valor, ventana
 
 
 def dentro(segundos):
@@ -116,7 +116,7 @@ def leer(registro, listo):
     comprobar("Uso extra, 46,31 USD, sin tope mensual" in v.description and
               "Uso extra 0" not in v.description, "the window says the amount, no percentage")
 
-    pulsar(boton(v, "Cerrar"))
+    cerrar(v)
     return resultado()
 
 
