@@ -146,7 +146,8 @@ void figura(BarraVista& b, double pct) {
 }
 
 // The spoken description and the tooltip: when the limit resets and how it stands.
-void cuando_y_ritmo(BarraVista& v, const Barra& b, Reloj::time_point ahora, Desfase desfase) {
+void cuando_y_ritmo(BarraVista& v, const Barra& b, Momentos m, Desfase desfase) {
+    const Reloj::time_point ahora = m.ahora;
     if (!b.reinicio)
         return;
     v.descripcion = fmt_reset_hablado(b.reinicio, ahora);
@@ -158,8 +159,8 @@ void cuando_y_ritmo(BarraVista& v, const Barra& b, Reloj::time_point ahora, Desf
     v.detalle = str(hablado::SE_REINICIA) + cuando;
     if (!v.ritmo)
         return;
-    for (const std::string& nota : {frente_al_ritmo(b.pct, *v.ritmo),
-                                    fmt_agota(b.pct, *b.reinicio, b.limite, ahora, desfase)}) {
+    for (const std::string& nota :
+         {frente_al_ritmo(b.pct, *v.ritmo), fmt_agota(b.pct, *b.reinicio, b.limite, m, desfase)}) {
         if (nota.empty())
             continue;
         v.descripcion += "; " + nota;
@@ -167,7 +168,8 @@ void cuando_y_ritmo(BarraVista& v, const Barra& b, Reloj::time_point ahora, Desf
     }
 }
 
-BarraVista barra(const Barra& b, Reloj::time_point ahora, Desfase desfase) {
+BarraVista barra(const Barra& b, Momentos m, Desfase desfase) {
+    const Reloj::time_point ahora = m.ahora;
     Nombres n = nombres(b);
     BarraVista v;
     v.etiqueta = std::move(n.etiqueta);
@@ -176,7 +178,7 @@ BarraVista barra(const Barra& b, Reloj::time_point ahora, Desfase desfase) {
     const std::string cuenta = fmt_reset(b.reinicio, ahora);
     v.reinicio = cuenta.empty() ? "" : str(textos::PROXIMA) + cuenta;
     v.ritmo = ritmo(b, ahora);
-    cuando_y_ritmo(v, b, ahora, desfase);
+    cuando_y_ritmo(v, b, m, desfase);
     return v;
 }
 
@@ -243,7 +245,7 @@ Vista vista(const Estado& estado, const EstadoVentana& ventana, Reloj::time_poin
     v.estatus = estatus(estado);
     if (estado.usage) {
         for (const Barra& b : extraer_barras(*estado.usage))
-            v.barras.push_back(barra(b, ahora, desfase));
+            v.barras.push_back(barra(b, {ahora, estado.datos_de.value_or(ahora)}, desfase));
         const auto extra = extraer_extra(*estado.usage);
         if (extra && v.barras.size() < MAX_BARRAS)
             v.barras.push_back(fila_extra(*extra));
@@ -323,10 +325,10 @@ std::string fmt_reset_hablado(std::optional<Reloj::time_point> reinicio, Reloj::
     return str(hablado::REINICIA_EN) + duracion_hablada(s);
 }
 
-std::string fmt_agota(double pct, Reloj::time_point reinicio, Limite limite,
-                      Reloj::time_point ahora, Desfase desfase) {
+std::string fmt_agota(double pct, Reloj::time_point reinicio, Limite limite, Momentos m,
+                      Desfase desfase) {
     const std::int64_t largo = seconds(largo_ventana(limite)).count();
-    const std::int64_t pasado = largo - segundos_hasta(reinicio, ahora);
+    const std::int64_t pasado = largo - segundos_hasta(reinicio, m.medido);
     if (pasado < largo / AGOTA_DESDE || pasado > largo || !(pct > 0))
         return "";
     if (pct >= 100)
@@ -340,7 +342,7 @@ std::string fmt_agota(double pct, Reloj::time_point reinicio, Limite limite,
     using diez_minutos = duration<std::int64_t, std::ratio<600>>;
     const local_seconds redondeado(round<diez_minutos>(local(momento, desfase).time_since_epoch()));
     return str(hablado::SE_AGOTA) +
-           fmt_cuando(redondeado, local(ahora, desfase), hablado::HACIA_LAS);
+           fmt_cuando(redondeado, local(m.ahora, desfase), hablado::HACIA_LAS);
 }
 
 std::string fmt_cuando(local_seconds momento, local_seconds ahora, std::string_view a_las) {

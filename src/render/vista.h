@@ -115,11 +115,17 @@ std::string fmt_cuando(std::chrono::local_seconds momento, std::chrono::local_se
 // Before this part of its window has passed (one in ten), a limit's rate says nothing of when
 // it runs out.
 inline constexpr std::int64_t AGOTA_DESDE = 10;
+// Now, and when the figures on the card were read: the rate is the figure's over the time
+// passed when it was read, so the moment it gives stays put until the next figures.
+struct Momentos {
+    Reloj::time_point ahora;
+    Reloj::time_point medido;
+};
 // When a limit runs out at its average rate since its window began, against its reset: "a
 // este ritmo se agota hoy hacia las 16:20", "a este ritmo llega al reinicio", "agotado hasta
 // el reinicio"; empty while too early to tell or nothing is used.
-std::string fmt_agota(double pct, Reloj::time_point reinicio, Limite limite,
-                      Reloj::time_point ahora, Desfase desfase);
+std::string fmt_agota(double pct, Reloj::time_point reinicio, Limite limite, Momentos m,
+                      Desfase desfase);
 // An amount in minor units: "106,31 USD", "1.234.567 JPY".
 std::string fmt_importe(std::int64_t menor, int decimales, std::string_view moneda);
 // A colour halfway toward the track's.

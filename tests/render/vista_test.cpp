@@ -411,8 +411,7 @@ TEST(FmtImporte, MinorUnitsWithADecimalComma) {
 BarraVista fila_de(const char* ventana, double pct, Reloj::duration queda) {
     const json usage = {{ventana, {{"utilization", pct}, {"resets_at", iso(AHORA + queda)}}}};
     const Vista v = vista_utc(Estado{.usage = usage});
-    return *std::ranges::find_if(v.barras,
-                                 [](const BarraVista& b) { return !b.reinicio.empty(); });
+    return *std::ranges::find_if(v.barras, [](const BarraVista& b) { return !b.reinicio.empty(); });
 }
 
 // Where the pace mark stands, and the pace in words, by the window's length and the reset.
@@ -501,6 +500,15 @@ TEST(Vista, WhenItRunsOutAtTheRateSoFar) {
     EXPECT_TRUE(vista(Estado{.usage = sesion}, {}, AHORA, madrid)
                     .barras[0]
                     .detalle.ends_with("hoy hacia las 11:30"));
+    // The rate is the figure's when it was read, 80 % in 1 h 50 min: the moment stays put while
+    // the clock runs until the next figures.
+    for (const auto tarde : {0min, 3min, 7min}) {
+        const Estado leido{.usage = sesion, .datos_de = AHORA - 10min};
+        EXPECT_TRUE(vista_utc(leido, AHORA + tarde)
+                        .barras[0]
+                        .descripcion.ends_with("; a este ritmo se agota hoy hacia las 10:20"))
+            << vista_utc(leido, AHORA + tarde).barras[0].descripcion;
+    }
 }
 
 TEST(Vista, ExtraUsageRowAfterTheLimits) {
