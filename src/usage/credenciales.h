@@ -11,14 +11,18 @@ namespace tessaro {
 // .credentials.json; computed once at start.
 extern const std::string CRED_PATH;
 
-struct SinToken {};
+struct SinToken {
+    friend bool operator==(const SinToken&, const SinToken&) = default;
+};
 struct FalloLectura {
     std::string descripcion;
+    friend bool operator==(const FalloLectura&, const FalloLectura&) = default;
 };
 struct Token {
     std::string valor;
     // When the token stops being valid, in milliseconds since the epoch, if the file says.
     std::optional<double> vence_ms;
+    friend bool operator==(const Token&, const Token&) = default;
 };
 using LecturaToken = std::variant<SinToken, Token, FalloLectura>;
 

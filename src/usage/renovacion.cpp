@@ -14,16 +14,6 @@ using namespace std::chrono;
 const std::vector<plataforma::Variable> SIN_TRAFICO = {
     {"CLAUDE_CODE_DISABLE_NONESSENTIAL_TRAFFIC", "1"}};
 
-bool misma(const LecturaToken& a, const LecturaToken& b) {
-    if (a.index() != b.index())
-        return false;
-    if (const auto* t = std::get_if<Token>(&a))
-        return t->valor == std::get<Token>(b).valor && t->vence_ms == std::get<Token>(b).vence_ms;
-    if (const auto* f = std::get_if<FalloLectura>(&a))
-        return f->descripcion == std::get<FalloLectura>(b).descripcion;
-    return true;
-}
-
 // Valid for longer than the CLI's margin: there is nothing for it to renew.
 bool vigente(const Token& t, system_clock::time_point ahora) {
     const double margen =
@@ -57,7 +47,7 @@ Desenlace juzgar(const LecturaToken& antes, const LecturaToken& despues, std::op
     // A token that the service took and that is far from its expiry needs nothing.
     if (nuevo && !rechazado && vigente(*nuevo, ahora))
         return Desenlace::renovado;
-    if (salida && *salida != 0 && misma(antes, despues))
+    if (salida && *salida != 0 && antes == despues)
         return Desenlace::no_entendida;
     return Desenlace::fallido;
 }
