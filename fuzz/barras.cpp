@@ -28,6 +28,11 @@ const json& ventana(const json& doc, std::string_view nombre) {
     return it == doc.end() ? nada : *it;
 }
 
+// A member stated as null, not left out.
+bool nula(const json& doc, std::string_view nombre) {
+    return doc.is_object() && doc.contains(nombre) && ventana(doc, nombre).is_null();
+}
+
 // The model a bar stands for, if any.
 std::string_view modelo_de(const Barra& b) {
     const auto v = std::ranges::find(VENTANAS, b.limite, &VentanaUso::limite);
@@ -101,8 +106,9 @@ void comprobar_agota(const BarraVista& b) {
 
 void comprobar(const json& doc) {
     const std::vector<Barra> barras = extraer_barras(doc);
-    EXIGIR(barras.size() >= 2 && barras.size() <= MAX_BARRAS);
-    // The first two always, then the optional ones in their order, each once, then the list's.
+    EXIGIR(barras.size() <= MAX_BARRAS);
+    // The first two unless stated as null, then the optional ones in their order, each once,
+    // then the list's.
     std::size_t v = 0;
     for (std::size_t i = 0; i < barras.size(); ++i) {
         const Barra& b = barras[i];
@@ -110,12 +116,12 @@ void comprobar(const json& doc) {
         for (std::size_t j = 0; j < i; ++j)
             EXIGIR(modelo_de(b).empty() || !mismo_modelo(modelo_de(b), modelo_de(barras[j])));
         if (b.limite == Limite::semanal_modelo) {
-            EXIGIR(i >= 2 && de_la_lista(doc, b));
+            EXIGIR(de_la_lista(doc, b));
             v = VENTANAS.size();
             continue;
         }
         while (v < VENTANAS.size() && VENTANAS[v].limite != b.limite) {
-            EXIGIR(!VENTANAS[v].siempre);
+            EXIGIR(!VENTANAS[v].siempre || nula(doc, VENTANAS[v].nombre));
             ++v;
         }
         EXIGIR(v < VENTANAS.size());
@@ -130,6 +136,8 @@ void comprobar(const json& doc) {
     }
     const Vista vista = tessaro::vista(Estado{.usage = doc}, {}, AHORA);
     EXIGIR(vista.barras.size() == contar_filas(doc));
+    // Without a row the card says why where the bars go.
+    EXIGIR(vista.mensaje.has_value() == vista.barras.empty());
     comprobar_extra(doc, vista, barras.size());
     for (const BarraVista& b : vista.barras) {
         EXIGIR(!b.ritmo || (*b.ritmo >= 0 && *b.ritmo <= 1));
@@ -143,7 +151,7 @@ void comprobar(const json& doc) {
         EXIGIR(cuenta.empty() || (cuenta.starts_with(textos::PROXIMA) &&
                                   fuzz::minutos(cuenta.substr(textos::PROXIMA.size()))));
     }
-    for (std::size_t i = 2; i < barras.size(); ++i)
+    for (std::size_t i = 0; i < barras.size(); ++i)
         if (barras[i].limite == Limite::semanal_modelo)
             EXIGIR(etiqueta_de_modelo(vista.barras[i].etiqueta) &&
                    vista.barras[i].nombre ==

@@ -123,7 +123,7 @@ void documento(const Respuesta& r, const json& doc) {
         EXIGIR(vacio(ventana) || ventana.is_object());
     }
     const auto barras = extraer_barras(doc);
-    EXIGIR(barras.size() >= 2 && barras.size() <= 4);
+    EXIGIR(barras.size() <= MAX_BARRAS);
 }
 
 void comprobar(const Respuesta& r, const Token& token) {

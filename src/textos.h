@@ -45,6 +45,12 @@ inline constexpr std::string_view REINICIA_YA = "reinicia ya";
 inline constexpr std::string_view HORAS = "h ";
 inline constexpr std::string_view MINUTOS = "min";
 inline constexpr std::string_view SEGUNDOS = "s";
+// When a limit runs out at its figure's rate, left of its countdown: "se agota 16:20" today,
+// "se agota mar 08:40" on another day.
+inline constexpr std::string_view SE_AGOTA = "se agota ";
+inline constexpr std::string_view DIAS_CORTOS[] = {"dom", "lun", "mar", "mie", "jue", "vie", "sab"};
+// Where the bars go, for an account without any limit.
+inline constexpr std::string_view SIN_LIMITES = "Sin limites de uso en esta cuenta";
 
 // Paid usage past the limits: "106,31 USD de 200,00 USD", "106,31 USD, sin tope mensual".
 inline constexpr std::string_view USO_EXTRA = "USO EXTRA";

@@ -6,6 +6,7 @@
 
 #include "theme.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace tessaro::metricas {
@@ -28,6 +29,8 @@ inline constexpr double MENSAJE_MARGEN = 20;
 inline constexpr int PRIMERA_FILA = 70;
 inline constexpr int PASO_FILA = 56;
 inline constexpr double BARRA_DY = 11, BARRA_ALTO = 9, CUENTA_DY = 30;
+// The run-out moment, left on the countdown's line, keeps at least this far from the countdown.
+inline constexpr double HUECO_AGOTA = 8;
 // A row's focus mark, around its label, bar and countdown, clear of the next row.
 inline constexpr int FOCO_X = 10, FOCO_ARRIBA = 12, FOCO_ALTO = 52;
 // The pace mark stands this far above and below the bar, this wide.
@@ -64,9 +67,10 @@ inline constexpr Esquina CERRAR{-14, 12}, REFRESCAR{-38, 12}, TOKEN{-58, 15}, PI
 
 namespace tessaro {
 
-// Card height for n bar entries.
+// Card height for n rows; without any, the message that says so takes one row's room.
 constexpr int alto_tarjeta(int n_barras) {
-    return metricas::ALTO_ARRIBA + metricas::PASO_FILA * n_barras + metricas::ALTO_ABAJO;
+    return metricas::ALTO_ARRIBA + metricas::PASO_FILA * std::max(n_barras, 1) +
+           metricas::ALTO_ABAJO;
 }
 // Until the first document, the card has room for the two bars that are always there.
 inline constexpr int ALTO_INICIAL = alto_tarjeta(2);

@@ -5,11 +5,15 @@
 #include <QTextBoundaryFinder>
 #include <QtMath>
 #include <algorithm>
+#include <array>
 #include <limits>
 
 namespace tessaro {
 
 namespace {
+
+// 96 dots per inch, the card's 100 %.
+const int PUNTOS_POR_METRO = qRound(96 / 0.0254);
 
 QPointF qpunto(Punto p) {
     return QPointF(p.x, p.y);
@@ -198,6 +202,25 @@ QRectF disponer(const Texto& t, QTextLayout& layout, const QPaintDevice* device)
     return QRectF(origen, caja);
 }
 
+double ancho_texto(const Texto& t) {
+    static const std::array<QImage, 2> escalas = [] {
+        std::array<QImage, 2> r;
+        for (int i = 0; i < 2; ++i) {
+            r[i] = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
+            r[i].setDotsPerMeterX(PUNTOS_POR_METRO);
+            r[i].setDotsPerMeterY(PUNTOS_POR_METRO);
+            r[i].setDevicePixelRatio(i + 1);
+        }
+        return r;
+    }();
+    double ancho = 0;
+    for (const QImage& escala : escalas) {
+        QTextLayout layout;
+        ancho = std::max(ancho, disponer(t, layout, &escala).width());
+    }
+    return ancho;
+}
+
 Preparado preparar(const Item& item, const QPaintDevice* device) {
     Preparado r;
     std::visit([&](const auto& it) { preparar_item(r, it, device); }, item);
@@ -237,9 +260,8 @@ void pintar(const Escena& escena, QPainter& p) {
 
 QImage a_imagen(const Escena& escena, double dpr) {
     QImage img(qCeil(ANCHO * dpr), qCeil(escena.alto * dpr), QImage::Format_ARGB32_Premultiplied);
-    const int puntos_por_metro = qRound(96 / 0.0254);
-    img.setDotsPerMeterX(puntos_por_metro);
-    img.setDotsPerMeterY(puntos_por_metro);
+    img.setDotsPerMeterX(PUNTOS_POR_METRO);
+    img.setDotsPerMeterY(PUNTOS_POR_METRO);
     img.setDevicePixelRatio(dpr);
     img.fill(Qt::transparent);
     QPainter p(&img);

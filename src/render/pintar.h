@@ -25,6 +25,10 @@ QPainterPath trazado(const Poligono& p);
 // the block's box, placed by the anchor. Each line is as tall as the font's line height.
 QRectF disponer(const Texto& t, QTextLayout& layout, const QPaintDevice* device);
 
+// How wide a text is laid out on the card's scales, 100 % and 200 % at 96 dots per inch: the
+// wider of the two, in canvas pixels.
+double ancho_texto(const Texto& t);
+
 // An item made ready to paint on a device: its fill and outline as paths, its text laid out,
 // and every whole pixel that painting it may touch, antialiasing included.
 struct Preparado {

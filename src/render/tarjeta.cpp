@@ -1,6 +1,7 @@
 #include "render/tarjeta.h"
 
 #include "render/formas.h"
+#include "render/pintar.h"
 
 #include <cmath>
 
@@ -44,6 +45,20 @@ void marca(Escena& c, double x, double y) {
                      y + BARRA_DY + BARRA_ALTO + MARCA_SOBRESALE, 0, BLANCO);
 }
 
+// The first form of the run-out moment that leaves the countdown its room.
+void agota(Escena& c, int W, double y, const BarraVista& b, const Fuentes& f) {
+    const Fuente fuente = ui(f, PT_CUENTA);
+    const double cuenta =
+        b.reinicio.empty() ? 0 : ancho_texto({{}, Ancla::derecha, b.reinicio, GRIS, fuente});
+    for (const std::string& forma : b.agota) {
+        Texto t{{MARGEN, y + CUENTA_DY}, Ancla::izquierda, forma, b.agota_color, fuente};
+        if (MARGEN + ancho_texto(t) + HUECO_AGOTA + cuenta <= W - MARGEN) {
+            c.crear(std::move(t));
+            return;
+        }
+    }
+}
+
 void fila(Escena& c, int W, double y, const BarraVista& b, const Fuentes& f) {
     texto(c, {MARGEN, y}, Ancla::izquierda, b.etiqueta, BLANCO, ui(f, PT_ETIQUETA, true));
     if (!b.pct_texto.empty())
@@ -53,6 +68,7 @@ void fila(Escena& c, int W, double y, const BarraVista& b, const Fuentes& f) {
         marca(c, MARGEN + *b.ritmo * (W - 2 * MARGEN), y);
     if (!b.reinicio.empty())
         texto(c, {W - MARGEN, y + CUENTA_DY}, Ancla::derecha, b.reinicio, GRIS, ui(f, PT_CUENTA));
+    agota(c, W, y, b, f);
 }
 
 } // namespace

@@ -115,6 +115,15 @@ std::chrono::local_seconds local(Reloj::time_point t, Desfase desfase) {
     return local_seconds(floor<seconds>(t).time_since_epoch() + desfase(t));
 }
 
+// "08:40"
+std::string hora_y_minutos(local_seconds momento) {
+    const hh_mm_ss hora(floor<minutes>(momento - floor<days>(momento)));
+    char hhmm[16];
+    std::snprintf(hhmm, sizeof hhmm, "%02d:%02d", static_cast<int>(hora.hours().count()),
+                  static_cast<int>(hora.minutes().count()));
+    return hhmm;
+}
+
 // The share of the window that has passed, while its reset lies within one window's length.
 std::optional<double> ritmo(const Barra& b, Reloj::time_point ahora) {
     if (!b.reinicio)
@@ -134,6 +143,32 @@ std::string frente_al_ritmo(double pct, double ritmo) {
         return str(hablado::AL_RITMO);
     return cantidad(std::llround(std::abs(d)), hablado::PUNTO, hablado::PUNTOS) +
            str(d > 0 ? hablado::POR_ENCIMA : hablado::POR_DEBAJO);
+}
+
+// When a figure's rate since its window began would take it to 100 %, from the moment it was
+// read: nothing while too early to tell or nothing is used.
+struct Agota {
+    enum class Fin { nada, agotado, llega, antes } fin = Fin::nada;
+    local_seconds momento{}; // for `antes`, to the nearest ten minutes of the local clock
+};
+
+Agota agota(double pct, Reloj::time_point reinicio, Limite limite, Reloj::time_point medido,
+            Desfase desfase) {
+    const std::int64_t largo = seconds(largo_ventana(limite)).count();
+    const std::int64_t pasado = largo - segundos_hasta(reinicio, medido);
+    if (pasado < largo / AGOTA_DESDE || pasado > largo || !(pct > 0))
+        return {};
+    if (pct >= 100)
+        return {Agota::Fin::agotado};
+    // Seconds from the window's start until the figure would reach 100 %.
+    const double hasta = static_cast<double>(pasado) * 100 / pct;
+    if (hasta >= static_cast<double>(largo))
+        return {Agota::Fin::llega};
+    const auto momento = floor<seconds>(reinicio) - seconds(largo) + seconds(std::llround(hasta));
+    // To the nearest ten minutes: an estimate, not a reading.
+    using diez_minutos = duration<std::int64_t, std::ratio<600>>;
+    return {Agota::Fin::antes,
+            local_seconds(round<diez_minutos>(local(momento, desfase).time_since_epoch()))};
 }
 
 // The figure of a row: shown whole, the fill, the level colour.
@@ -166,6 +201,7 @@ void cuando_y_ritmo(BarraVista& v, const Barra& b, Momentos m, Desfase desfase) 
         v.descripcion += "; " + nota;
         v.detalle += "\n" + nota;
     }
+    v.agota = fmt_agota_corto(b.pct, *b.reinicio, b.limite, m, desfase);
 }
 
 BarraVista barra(const Barra& b, Momentos m, Desfase desfase) {
@@ -249,6 +285,8 @@ Vista vista(const Estado& estado, const EstadoVentana& ventana, Reloj::time_poin
         const auto extra = extraer_extra(*estado.usage);
         if (extra && v.barras.size() < MAX_BARRAS)
             v.barras.push_back(fila_extra(*extra));
+        if (v.barras.empty())
+            v.mensaje = str(textos::SIN_LIMITES);
     } else {
         const std::string* a = aviso(estado);
         v.mensaje = a ? *a : str(textos::CONECTANDO);
@@ -265,8 +303,10 @@ Vista vista(const Estado& estado, const EstadoVentana& ventana, Reloj::time_poin
     v.apagado = s && *s > seconds(VIEJOS).count();
     if (v.apagado) {
         v.estatus.hablado += str(hablado::DATOS_DE_HACE) + duracion_hablada(*s);
-        for (BarraVista& b : v.barras)
+        for (BarraVista& b : v.barras) {
             b.color = apagar(b.color);
+            b.agota_color = apagar(b.agota_color);
+        }
     }
     return v;
 }
@@ -327,22 +367,32 @@ std::string fmt_reset_hablado(std::optional<Reloj::time_point> reinicio, Reloj::
 
 std::string fmt_agota(double pct, Reloj::time_point reinicio, Limite limite, Momentos m,
                       Desfase desfase) {
-    const std::int64_t largo = seconds(largo_ventana(limite)).count();
-    const std::int64_t pasado = largo - segundos_hasta(reinicio, m.medido);
-    if (pasado < largo / AGOTA_DESDE || pasado > largo || !(pct > 0))
+    const Agota a = agota(pct, reinicio, limite, m.medido, desfase);
+    switch (a.fin) {
+    case Agota::Fin::nada:
         return "";
-    if (pct >= 100)
+    case Agota::Fin::agotado:
         return str(hablado::AGOTADO);
-    // Seconds from the window's start until the figure would reach 100 %.
-    const double hasta = static_cast<double>(pasado) * 100 / pct;
-    if (hasta >= static_cast<double>(largo))
+    case Agota::Fin::llega:
         return str(hablado::LLEGA);
-    const auto momento = floor<seconds>(reinicio) - seconds(largo) + seconds(std::llround(hasta));
-    // To the nearest ten minutes: an estimate, not a reading.
-    using diez_minutos = duration<std::int64_t, std::ratio<600>>;
-    const local_seconds redondeado(round<diez_minutos>(local(momento, desfase).time_since_epoch()));
+    case Agota::Fin::antes:
+        break;
+    }
     return str(hablado::SE_AGOTA) +
-           fmt_cuando(redondeado, local(m.ahora, desfase), hablado::HACIA_LAS);
+           fmt_cuando(a.momento, local(m.ahora, desfase), hablado::HACIA_LAS);
+}
+
+std::vector<std::string> fmt_agota_corto(double pct, Reloj::time_point reinicio, Limite limite,
+                                         Momentos m, Desfase desfase) {
+    const Agota a = agota(pct, reinicio, limite, m.medido, desfase);
+    if (a.fin != Agota::Fin::antes)
+        return {};
+    const local_days dia = floor<days>(a.momento);
+    std::string cuando = hora_y_minutos(a.momento);
+    if (dia != floor<days>(local(m.ahora, desfase)))
+        cuando = str(textos::DIAS_CORTOS[weekday(dia).c_encoding()]) + ' ' + cuando;
+    // Without the words the amber time still tells it; a time without its day would not.
+    return {str(textos::SE_AGOTA) + cuando, cuando};
 }
 
 std::string fmt_cuando(local_seconds momento, local_seconds ahora, std::string_view a_las) {
@@ -358,11 +408,7 @@ std::string fmt_cuando(local_seconds momento, local_seconds ahora, std::string_v
         cuando = str(hablado::EL) + str(hablado::DIAS_SEMANA[weekday(dia).c_encoding()]) + ' ' +
                  std::to_string(d);
     }
-    const hh_mm_ss hora(floor<minutes>(momento - dia));
-    char hhmm[16];
-    std::snprintf(hhmm, sizeof hhmm, "%02d:%02d", static_cast<int>(hora.hours().count()),
-                  static_cast<int>(hora.minutes().count()));
-    return cuando + str(a_las) + hhmm;
+    return cuando + str(a_las) + hora_y_minutos(momento);
 }
 
 std::string fmt_importe(std::int64_t menor, int decimales, std::string_view moneda) {

@@ -59,6 +59,10 @@ struct BarraVista {
     // The share of the window that has passed, where the pace mark stands.
     std::optional<double> ritmo;
     bool extra = false;
+    // When it runs out at the figure's rate, left of the countdown: the full form first, then
+    // shorter ones for a line that has no room for it; none when empty.
+    std::vector<std::string> agota;
+    Color agota_color = AMBAR; // muted with the figures
     // Whether it has a figure at all: an uncapped extra usage has only its amount.
     bool con_cifra() const { return !pct_texto.empty(); }
     friend bool operator==(const BarraVista&, const BarraVista&) = default;
@@ -74,7 +78,7 @@ struct Boton {
 struct Vista {
     std::string titulo;
     Estatus estatus;
-    std::optional<std::string> mensaje; // centred in the card while there is no document
+    std::optional<std::string> mensaje; // centred in the card while there is no row to show
     std::vector<BarraVista> barras;
     std::string actualizado;
     Color actualizado_color;
@@ -126,6 +130,10 @@ struct Momentos {
 // el reinicio"; empty while too early to tell or nothing is used.
 std::string fmt_agota(double pct, Reloj::time_point reinicio, Limite limite, Momentos m,
                       Desfase desfase);
+// The same for the card, only when it runs out before the reset: "se agota 16:20" today, "se
+// agota mar 08:40" on another day, then without the words; empty otherwise.
+std::vector<std::string> fmt_agota_corto(double pct, Reloj::time_point reinicio, Limite limite,
+                                         Momentos m, Desfase desfase);
 // An amount in minor units: "106,31 USD", "1.234.567 JPY".
 std::string fmt_importe(std::int64_t menor, int decimales, std::string_view moneda);
 // A colour halfway toward the track's.

@@ -165,6 +165,9 @@ std::vector<Barra> extraer_barras(const nlohmann::json& usage) {
     std::vector<Barra> barras;
     for (const VentanaUso& v : VENTANAS) {
         const auto it = usage.find(v.nombre);
+        // Stated as null, the account has no such limit; left out, it reads as unused.
+        if (it != usage.end() && it->is_null())
+            continue;
         const nlohmann::json& valor = it == usage.end() ? nada : *it;
         if (v.siempre || !vacio(valor))
             barras.push_back(barra(v.limite, valor));

@@ -17,8 +17,8 @@ using Reloj = std::chrono::system_clock;
 // model that only the `limits` list names, after the named windows.
 enum class Limite { sesion, semanal_todos, semanal_sonnet, semanal_opus, semanal_modelo };
 
-// The usage windows; the optional ones give a bar only when not missing, and stand for the
-// model that `limits` may name again.
+// The usage windows; `siempre` ones give a bar even when missing, but not when stated as null;
+// the optional ones only when not missing, and stand for the model that `limits` may name again.
 struct VentanaUso {
     std::string_view nombre;
     Limite limite;

@@ -100,6 +100,56 @@ TEST(Imagen, HighDpiDrawsAtFullResolution) {
     EXPECT_EQ(qAlpha(uno_y_medio.pixel(0, 0)), 0);
 }
 
+// An amber text's pixels over the card: amber mixed with the body, never the countdown's grey.
+bool ambar(QRgb p) {
+    return qRed(p) > 0x60 && qRed(p) > qBlue(p) + 0x30;
+}
+
+// The run-out moment is drawn in amber left of the countdown, and nothing else moves: every
+// other pixel is the same card's without it.
+TEST(Imagen, RunOutMomentLeftOfTheCountdown) {
+    Estado e;
+    // Two hours into its five at 80 %: it runs out at 10:30 + 2 h, 12:30 local.
+    e.usage = nlohmann::json::parse(
+        R"({"five_hour": {"utilization": 80, "resets_at": "2025-03-01T15:00:00Z"}})");
+    const Vista con = vista(e, {.rounded = true}, AHORA, [](Reloj::time_point) { return 0s; });
+    ASSERT_EQ(con.barras[0].agota.size(), 2u) << con.barras[0].descripcion;
+    ASSERT_EQ(con.barras[0].agota.front(), "se agota 12:30");
+    Vista sin = con;
+    sin.barras[0].agota.clear();
+    for (const double dpr : {1.0, 2.0}) {
+        SCOPED_TRACE(dpr);
+        auto imagen = [dpr](const Vista& v) {
+            Escena c;
+            c.alto = 228;
+            redibujar(c, v, FUENTES);
+            return a_imagen(c, dpr).convertToFormat(QImage::Format_ARGB32);
+        };
+        const QImage a = imagen(con), b = imagen(sin);
+        int distintos = 0, ambares = 0, derecha = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                if (a.pixel(x, y) == b.pixel(x, y))
+                    continue;
+                ++distintos;
+                ambares += ambar(a.pixel(x, y));
+                derecha = std::max(derecha, x);
+                // On the countdown's line, from the left margin.
+                EXPECT_TRUE(y >= 92 * dpr && y <= 108 * dpr && x >= 15 * dpr)
+                    << "changed at (" << x << ", " << y << ")";
+            }
+        EXPECT_GT(ambares, 60 * dpr * dpr) << "the text is drawn, in amber";
+        EXPECT_GT(ambares * 2, distintos) << "most of what changed is amber";
+        // Its right end, well left of where the countdown starts.
+        int cuenta = a.width();
+        for (int x = 0; x < a.width(); ++x)
+            for (int y = int(92 * dpr); y <= int(108 * dpr); ++y)
+                if (x > derecha && qBlue(b.pixel(x, y)) > 0x60)
+                    cuenta = std::min(cuenta, x);
+        EXPECT_LT(derecha + 8 * dpr, cuenta) << "the countdown keeps its room";
+    }
+}
+
 // The canvas on a real X server: it paints its list and nothing else over its background.
 TEST(Lienzo, PaintsExactlyItsListOnScreen) {
     Lienzo lienzo;

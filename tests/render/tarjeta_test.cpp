@@ -1,7 +1,9 @@
 #include "descripcion.h"
+#include "render/pintar.h"
 #include "render/tarjeta.h"
 
 #include <gtest/gtest.h>
+#include <set>
 
 namespace tessaro {
 namespace {
@@ -12,6 +14,10 @@ using nlohmann::json;
 
 const Fuentes FUENTES{"Segoe UI", "Consolas"};
 const Reloj::time_point AHORA = sys_days{2025y / March / 1} + 12h;
+// Local time is UTC here, whatever the machine's zone.
+seconds utc(Reloj::time_point) {
+    return 0s;
+}
 
 const json DOS = json::parse(R"({
     "five_hour": {"utilization": 50, "resets_at": "2025-03-01T15:24:10Z"},
@@ -63,9 +69,10 @@ Lista pie(int H, const std::string& izq, const std::string& color, const std::st
 }
 
 // One row at y; fill is the fill's right end, 0 for the track alone; no countdown when empty;
-// the pace mark's left pixel column, if any.
+// the pace mark's left pixel column, if any; when it runs out, if it does before the reset.
 Lista fila(double y, const std::string& etiqueta, const std::string& pct, const std::string& color,
-           double fill, const std::string& reset, std::optional<int> marca = {}) {
+           double fill, const std::string& reset, std::optional<int> marca = {},
+           const std::string& agota = "") {
     const std::string arriba = num(y + 11), abajo = num(y + 20);
     Lista l{"texto (16," + num(y) + ") izquierda BLANCO Segoe UI 9 negrita \"" + etiqueta + "\"",
             "texto (344," + num(y) + ") derecha " + color + " Consolas 12 negrita \"" + pct + "\"",
@@ -77,13 +84,17 @@ Lista fila(double y, const std::string& etiqueta, const std::string& pct, const 
                     num(y + 22) + ") r0 BLANCO");
     if (!reset.empty())
         l.push_back("texto (344," + num(y + 30) + ") derecha GRIS Segoe UI 8 \"↻ " + reset + "\"");
+    if (!agota.empty())
+        l.push_back("texto (16," + num(y + 30) + ") izquierda AMBAR Segoe UI 8 \"" + agota + "\"");
     return l;
 }
 
 // Pace marks: the session 12250 s from its reset (16 + 328 * (1 - 12250 / 18000) = 120.8), the
-// week 72 h (203.4), Sonnet 2730 s (342.5).
-const Lista FILAS_DOS = fila(70, "SESION (5H)", "50%", "NARANJA", 180, "3h 24min", 120) +
-                        fila(126, "SEMANAL - TODOS", "75%", "AMBAR", 262, "72h 0min", 203);
+// week 72 h (203.4), Sonnet 2730 s (342.5). At their rates the session runs out at 10:24:10 +
+// 5750 s × 100 / 50, 13:35:50, and the week on Sunday at 20:00; Sonnet lasts to its reset.
+const Lista FILAS_DOS =
+    fila(70, "SESION (5H)", "50%", "NARANJA", 180, "3h 24min", 120, "se agota 13:40") +
+    fila(126, "SEMANAL - TODOS", "75%", "AMBAR", 262, "72h 0min", 203, "se agota dom 20:00");
 const Lista FILA_TRES = fila(182, "SEMANAL - SONNET", "25%", "NARANJA", 98, "45min", 342);
 const Lista FILA_CUATRO = fila(238, "SEMANAL - OPUS", "90%", "ROJO", 311.2, "reinicia ya");
 
@@ -93,7 +104,7 @@ const EstadoVentana REDONDA{.rounded = true};
 Lista dibujar(const Estado& e, int alto, const EstadoVentana& ventana = REDONDA) {
     Escena c;
     c.alto = alto;
-    redibujar(c, vista(e, ventana, AHORA), FUENTES);
+    redibujar(c, vista(e, ventana, AHORA, utc), FUENTES);
     return prueba::describir(c);
 }
 
@@ -110,8 +121,9 @@ Estado estado(std::optional<json> usage, std::optional<std::string> error, bool 
     return e;
 }
 
-// A full card: six items of header, five per row and a pace mark, four in the footer.
-constexpr std::size_t MAS_ITEMS = 6 + 4 * 6 + 4;
+// A full card: six items of header, five per row, a pace mark and a run-out moment, four in
+// the footer.
+constexpr std::size_t MAS_ITEMS = 6 + 4 * 7 + 4;
 
 struct Caso {
     const char* nombre;
@@ -196,11 +208,17 @@ TEST(Tarjeta, RowsAndFooterByHeight) {
         {"four entries on a card set for two: footer over the rows", estado(CUATRO, {}), 228,
          cuerpo(228) + CABEZA + vivo + SEPARADOR + FILAS_DOS + FILA_TRES + FILA_CUATRO +
              pie(228, "act. 14:32", "GRIS", "37")},
+        {"no limits on the account: a note where the bars go, one row's room",
+         estado(con(con(json::object(), "five_hour", nullptr), "seven_day", nullptr), {}),
+         alto_tarjeta(0),
+         cuerpo(172) + CABEZA + vivo + SEPARADOR + mensaje("Sin limites de uso en esta cuenta") +
+             pie(172, "act. 14:32", "GRIS", "37")},
         {"a row without countdown", estado(sin_reset, {}), alto_tarjeta(3),
          cuerpo(284) + CABEZA + vivo + SEPARADOR +
              fila(70, "SESION (5H)", "50%", "NARANJA", 180, "") +
-             fila(126, "SEMANAL - TODOS", "75%", "AMBAR", 262, "72h 0min", 203) + FILA_TRES +
-             pie(284, "act. 14:32", "GRIS", "37")},
+             fila(126, "SEMANAL - TODOS", "75%", "AMBAR", 262, "72h 0min", 203,
+                  "se agota dom 20:00") +
+             FILA_TRES + pie(284, "act. 14:32", "GRIS", "37")},
     };
     EXPECT_EQ(alto_tarjeta(2), 228);
     EXPECT_EQ(alto_tarjeta(2), ALTO_INICIAL);
@@ -210,21 +228,53 @@ TEST(Tarjeta, RowsAndFooterByHeight) {
         comprobar(k);
 }
 
-// Thirty, and three pace marks: the fourth bar's reset has come.
-TEST(Tarjeta, FullCardHasThirtyThreeItemsAndARedrawStartsAfresh) {
+// Thirty, three pace marks (the fourth bar's reset has come) and two run-out moments.
+TEST(Tarjeta, FullCardHasThirtyFiveItemsAndARedrawStartsAfresh) {
     Escena c;
     c.alto = alto_tarjeta(4);
     const Estado e = estado(CUATRO, "Tiempo agotado");
-    redibujar(c, vista(e, REDONDA, AHORA), FUENTES);
-    EXPECT_EQ(c.items().size(), 33u);
+    redibujar(c, vista(e, REDONDA, AHORA, utc), FUENTES);
+    EXPECT_EQ(c.items().size(), 35u);
     const Lista primero = prueba::describir(c);
-    redibujar(c, vista(e, REDONDA, AHORA + 60s), FUENTES);
+    redibujar(c, vista(e, REDONDA, AHORA + 60s, utc), FUENTES);
     const Lista segundo = prueba::describir(c);
-    ASSERT_EQ(segundo.size(), 33u);
+    ASSERT_EQ(segundo.size(), 35u);
     EXPECT_NE(segundo, primero) << "countdowns follow the clock";
     EXPECT_NE(std::find(segundo.begin(), segundo.end(),
                         R"(texto (344,100) derecha GRIS Segoe UI 8 "↻ 3h 23min")"),
               segundo.end());
+}
+
+// Where the countdown leaves too little room, the run-out moment drops its words, then goes;
+// the countdown never moves. Widths are the real font's, at 100 % and 200 %.
+TEST(Tarjeta, RunOutMomentShortenedBeforeItMeetsTheCountdown) {
+    Vista v = vista(estado(DOS, {}), REDONDA, AHORA, utc);
+    const Fuente ocho{"Segoe UI", 8, false};
+    auto ancho = [&](const std::string& s) {
+        return ancho_texto({{}, Ancla::izquierda, s, GRIS, ocho});
+    };
+    std::set<std::string> vistos;
+    for (std::string cuenta = "↻ "; cuenta.size() < 120; cuenta += "m") {
+        v.barras[0].reinicio = cuenta;
+        Escena c;
+        redibujar(c, v, FUENTES);
+        const Lista items = prueba::describir(c);
+        const std::string lugar = R"(texto (344,100) derecha GRIS Segoe UI 8 ")" + cuenta + '"';
+        ASSERT_NE(std::ranges::find(items, lugar), items.end()) << "the countdown stays";
+        const auto cabe = [&](const std::string& forma) {
+            return 16 + ancho(forma) + 8 + ancho(cuenta) <= 344;
+        };
+        const auto primera = std::ranges::find_if(v.barras[0].agota, cabe);
+        const std::string dibujada = primera == v.barras[0].agota.end() ? "" : *primera;
+        const std::string item = R"(texto (16,100) izquierda AMBAR Segoe UI 8 ")" + dibujada + '"';
+        EXPECT_EQ(std::ranges::find(items, item) != items.end(), !dibujada.empty()) << cuenta;
+        EXPECT_EQ(std::ranges::count_if(
+                      items, [](const std::string& i) { return i.starts_with("texto (16,100)"); }),
+                  dibujada.empty() ? 0 : 1)
+            << cuenta;
+        vistos.insert(dibujada);
+    }
+    EXPECT_EQ(vistos, (std::set<std::string>{"se agota 13:40", "13:40", ""}));
 }
 
 // The text is rounded half to even and never "-0"; the colour comes from the unrounded value.

@@ -1,4 +1,5 @@
 #include "cycle/ciclo.h"
+#include "render/lectura.h"
 #include "render/metricas.h"
 #include "render/vista.h"
 
@@ -138,12 +139,21 @@ TEST(Vista, BarsNamedWrittenAndSpoken) {
     // The session is 3h 24min 10s from its reset, 12250 of its 18000 s; Opus 300 s of a week.
     const double sesion = 1 - 12250.0 / 18000, opus = 1 - 300.0 / 604800;
     const std::vector<BarraVista> esperadas = {
-        {"SESION (5H)", "Sesión de 5 horas", 42.7, 43, "43%", 42.7 / 100, NARANJA, "↻ 3h 24min",
+        {"SESION (5H)",
+         "Sesión de 5 horas",
+         42.7,
+         43,
+         "43%",
+         42.7 / 100,
+         NARANJA,
+         "↻ 3h 24min",
          "se reinicia en 3 horas y 24 minutos, hoy a las 13:24; 11 puntos por encima del ritmo; "
          "a este ritmo se agota hoy hacia las 12:10",
          "Se reinicia hoy a las 13:24\n11 puntos por encima del ritmo\na este ritmo se agota hoy "
          "hacia las 12:10",
-         sesion},
+         sesion,
+         false,
+         {"se agota 12:10", "12:10"}},
         {"SEMANAL - TODOS", "Semanal, todos los modelos", 78, 78, "78%", 78.0 / 100, AMBAR,
          "↻ reinicia ya", "se reinicia ya"},
         {"SEMANAL - SONNET", "Semanal, Sonnet", -3, -3, "-3%", 0, NARANJA, "", ""},
@@ -450,42 +460,58 @@ TEST(Vista, PaceMarkAndPaceInWords) {
 
 // When a limit runs out at its average rate so far, told beside the pace: the window's start
 // plus the time passed times 100 over the figure, to the nearest ten minutes, against the reset.
+// The card says it under the bar only when it comes before the reset.
 TEST(Vista, WhenItRunsOutAtTheRateSoFar) {
     struct Caso {
         const char* que;
         const char* ventana;
         double pct;
         Reloj::duration queda;
-        std::string agota; // empty: nothing said
+        std::string agota;   // empty: nothing said
+        std::string tarjeta; // left of the countdown; empty: nothing drawn there
     };
     const Caso casos[] = {
         // The session began at 08:00 and resets at 13:00.
         {"two hours gone, 80 %: 08:00 + 2 h × 100/80", "five_hour", 80, 3h,
-         "a este ritmo se agota hoy hacia las 10:30"},
+         "a este ritmo se agota hoy hacia las 10:30", "se agota 10:30"},
         {"to the nearest ten minutes: 10:34 gives 10:30", "five_hour", 77.9, 3h,
-         "a este ritmo se agota hoy hacia las 10:30"},
-        {"10:36 gives 10:40", "five_hour", 76.9, 3h, "a este ritmo se agota hoy hacia las 10:40"},
+         "a este ritmo se agota hoy hacia las 10:30", "se agota 10:30"},
+        {"10:36 gives 10:40", "five_hour", 76.9, 3h, "a este ritmo se agota hoy hacia las 10:40",
+         "se agota 10:40"},
+        {"three hours into its five at 80 %: 10:45, halfway, goes to the even ten", "five_hour", 80,
+         2h, "a este ritmo se agota hoy hacia las 10:40", "se agota 10:40"},
         {"at the pace exactly: it reaches the reset", "five_hour", 40, 3h,
-         "a este ritmo llega al reinicio"},
-        {"below the pace", "five_hour", 10, 3h, "a este ritmo llega al reinicio"},
-        {"at 100 %", "five_hour", 100, 3h, "agotado hasta el reinicio"},
-        {"past 100 %", "five_hour", 130, 3h, "agotado hasta el reinicio"},
+         "a este ritmo llega al reinicio", ""},
+        {"below the pace", "five_hour", 10, 3h, "a este ritmo llega al reinicio", ""},
+        {"at 100 %", "five_hour", 100, 3h, "agotado hasta el reinicio", ""},
+        {"past 100 %", "five_hour", 130, 3h, "agotado hasta el reinicio", ""},
         {"a tenth of the window gone: said", "five_hour", 50, 4h + 30min,
-         "a este ritmo se agota hoy hacia las 10:30"},
-        {"short of a tenth: too early to tell", "five_hour", 50, 4h + 31min, ""},
-        {"short of a tenth, even at 100 %", "five_hour", 100, 4h + 31min, ""},
-        {"nothing used yet", "five_hour", 0, 3h, ""},
-        {"a negative figure", "five_hour", -3, 3h, ""},
+         "a este ritmo se agota hoy hacia las 10:30", "se agota 10:30"},
+        {"short of a tenth: too early to tell", "five_hour", 50, 4h + 31min, "", ""},
+        {"short of a tenth, even at 100 %", "five_hour", 100, 4h + 31min, "", ""},
+        {"nothing used yet", "five_hour", 0, 3h, "", ""},
+        {"a negative figure", "five_hour", -3, 3h, "", ""},
         // A week that began on Saturday the 11th at 10:00 and resets on the 18th.
         {"a week: on another day", "seven_day", 70, 3 * 24h,
-         "a este ritmo se agota el viernes 17 hacia las 03:10"},
+         "a este ritmo se agota el viernes 17 hacia las 03:10", "se agota vie 03:10"},
         {"a model's week: tomorrow", "seven_day_opus", 80, 3 * 24h,
-         "a este ritmo se agota mañana hacia las 10:00"},
-        {"today", "seven_day_opus", 90, 3 * 24h, "a este ritmo se agota hoy hacia las 20:40"},
+         "a este ritmo se agota mañana hacia las 10:00", "se agota jue 10:00"},
+        {"today", "seven_day_opus", 90, 3 * 24h, "a este ritmo se agota hoy hacia las 20:40",
+         "se agota 20:40"},
+        {"a week at 10 % three days in", "seven_day", 10, 4 * 24h, "a este ritmo llega al reinicio",
+         ""},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.que);
         const BarraVista b = fila_de(c.ventana, c.pct, c.queda);
+        if (c.tarjeta.empty()) {
+            EXPECT_TRUE(b.agota.empty()) << b.agota.front();
+        } else {
+            // Then, for a line without room for the words, the time with its day alone.
+            const std::string sin_palabras = c.tarjeta.substr(std::string("se agota ").size());
+            EXPECT_EQ(b.agota, (std::vector<std::string>{c.tarjeta, sin_palabras}));
+            EXPECT_EQ(b.agota_color, AMBAR);
+        }
         if (c.agota.empty()) {
             EXPECT_EQ(b.descripcion.find("agot"), std::string::npos) << b.descripcion;
             EXPECT_EQ(b.descripcion.find("llega"), std::string::npos) << b.descripcion;
@@ -497,17 +523,17 @@ TEST(Vista, WhenItRunsOutAtTheRateSoFar) {
     }
     // The day and time are the local clock's, as the reset's.
     const json sesion = {{"five_hour", {{"utilization", 80}, {"resets_at", iso(AHORA + 3h)}}}};
-    EXPECT_TRUE(vista(Estado{.usage = sesion}, {}, AHORA, madrid)
-                    .barras[0]
-                    .detalle.ends_with("hoy hacia las 11:30"));
+    const BarraVista en_madrid = vista(Estado{.usage = sesion}, {}, AHORA, madrid).barras[0];
+    EXPECT_TRUE(en_madrid.detalle.ends_with("hoy hacia las 11:30"));
+    EXPECT_EQ(en_madrid.agota.front(), "se agota 11:30");
     // The rate is the figure's when it was read, 80 % in 1 h 50 min: the moment stays put while
     // the clock runs until the next figures.
     for (const auto tarde : {0min, 3min, 7min}) {
         const Estado leido{.usage = sesion, .datos_de = AHORA - 10min};
-        EXPECT_TRUE(vista_utc(leido, AHORA + tarde)
-                        .barras[0]
-                        .descripcion.ends_with("; a este ritmo se agota hoy hacia las 10:20"))
-            << vista_utc(leido, AHORA + tarde).barras[0].descripcion;
+        const BarraVista b = vista_utc(leido, AHORA + tarde).barras[0];
+        EXPECT_TRUE(b.descripcion.ends_with("; a este ritmo se agota hoy hacia las 10:20"))
+            << b.descripcion;
+        EXPECT_EQ(b.agota.front(), "se agota 10:20");
     }
 }
 
@@ -584,8 +610,45 @@ TEST(Vista, OldFiguresAfterAFailureAreMuted) {
         // Halfway from amber and orange to the track's colour.
         EXPECT_EQ(v.barras[0].color, (c.apagado ? Color{0x84, 0x6D, 0x44} : AMBAR));
         EXPECT_EQ(v.barras[1].color, (c.apagado ? Color{0x83, 0x5E, 0x36} : NARANJA));
+        EXPECT_EQ(v.barras[0].agota_color, (c.apagado ? Color{0x84, 0x6D, 0x44} : AMBAR));
         EXPECT_EQ(v.actualizado, c.error ? "⚠ " + sin_red : "act. 09:49:00");
     }
+}
+
+// As a Team account answers: every window null, and only the extra usage on.
+const json EQUIPO = {{"five_hour", nullptr},
+                     {"seven_day", nullptr},
+                     {"seven_day_sonnet", nullptr},
+                     {"seven_day_opus", nullptr},
+                     {"seven_day_oauth_apps", nullptr},
+                     {"extra_usage",
+                      {{"is_enabled", true},
+                       {"monthly_limit", 2000000},
+                       {"used_credits", 1309.0},
+                       {"utilization", 0.06545},
+                       {"currency", "USD"},
+                       {"decimal_places", 2}}}};
+
+// Limits stated as null are not drawn as unused ones: the extra usage alone, or, with nothing
+// at all, a note where the bars go while the card stays live.
+TEST(Vista, OnlyTheLimitsTheAccountHas) {
+    const Vista equipo = vista_utc(Estado{.usage = EQUIPO});
+    ASSERT_EQ(equipo.barras.size(), 1u);
+    EXPECT_EQ(equipo.barras[0].etiqueta, "USO EXTRA");
+    EXPECT_EQ(equipo.barras[0].reinicio, "13,09 USD de 20.000,00 USD");
+    EXPECT_FALSE(equipo.mensaje);
+    json nada = EQUIPO;
+    nada["extra_usage"]["is_enabled"] = false;
+    const Vista vacia = vista_utc(Estado{.usage = nada});
+    EXPECT_TRUE(vacia.barras.empty());
+    EXPECT_EQ(vacia.mensaje, "Sin limites de uso en esta cuenta");
+    EXPECT_EQ(vacia.estatus, (Estatus{true, "EN VIVO", VERDE, true, "En vivo"}));
+    EXPECT_FALSE(vacia.fallo);
+    EXPECT_EQ(resumen(vacia), "En vivo. Sin limites de uso en esta cuenta");
+    // After a failure the note stays and the failure goes to the footer, as with bars.
+    const Vista fallida = vista_utc(Estado{.usage = nada, .error = "Sin conexion a internet."});
+    EXPECT_EQ(fallida.mensaje, "Sin limites de uso en esta cuenta");
+    EXPECT_EQ(fallida.actualizado, "⚠ Sin conexion a internet.");
 }
 
 // The cycle's decisions, of which only the height is kept.
@@ -620,6 +683,22 @@ TEST(Vista, MutedFromAFailureUntilTheNextSuccess) {
     const Vista viva = vista_utc(c.estado());
     EXPECT_FALSE(viva.apagado);
     EXPECT_EQ(viva.barras[0].color, AMBAR);
+}
+
+// The first document sets the height for its rows, none or the extra usage alone included.
+TEST(Vista, HeightForAnAccountWithoutLimits) {
+    json nada = EQUIPO;
+    nada.erase("extra_usage");
+    for (const auto& [doc, filas] : {std::pair{EQUIPO, 1}, {nada, 0}}) {
+        Alto alto;
+        Ciclo c(alto);
+        c.refrescar();
+        c._on_datos(doc, {10, 0, 0, AHORA});
+        EXPECT_EQ(alto.n_barras, filas);
+    }
+    // The note that stands for no rows takes one row's room.
+    EXPECT_EQ(alto_tarjeta(0), alto_tarjeta(1));
+    EXPECT_EQ(alto_tarjeta(1), 172);
 }
 
 } // namespace

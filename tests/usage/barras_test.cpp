@@ -153,9 +153,42 @@ TEST(ExtraerBarras, FullDocumentInOrder) {
 
 TEST(ExtraerBarras, AnyDocumentWithoutWindowsGivesTheTwoFixedBars) {
     for (const json& usage : {json::object(), json(), json::array({1, 2}), json("texto"), json(7),
-                              json(true), json{{"five_hour", nullptr}, {"seven_day", false}},
+                              json(true), json{{"five_hour", false}, {"seven_day", 0}},
                               json{{"seven_day_sonnet", 0}, {"seven_day_opus", json::array()}}})
         comparar(extraer_barras(usage), SOLO_DOS);
+}
+
+// A window stated as null is a limit the account does not have; a missing one reads as unused.
+TEST(ExtraerBarras, WindowsStatedAsNullGiveNoBar) {
+    const json fable = {{"kind", "weekly_scoped"},
+                        {"percent", 13},
+                        {"scope", {{"model", {{"display_name", "Fable"}}}}}};
+    struct Caso {
+        const char* que;
+        json usage;
+        std::vector<Barra> esperadas;
+    };
+    const Caso casos[] = {
+        {"the session null", {{"five_hour", nullptr}}, {{Limite::semanal_todos}}},
+        {"the week null",
+         {{"five_hour", json::object()}, {"seven_day", nullptr}},
+         {{Limite::sesion}}},
+        {"every window null, as a Team account answers",
+         {{"five_hour", nullptr},
+          {"seven_day", nullptr},
+          {"seven_day_sonnet", nullptr},
+          {"seven_day_opus", nullptr},
+          {"seven_day_oauth_apps", nullptr},
+          {"extra_usage", {{"is_enabled", true}, {"monthly_limit", 2000000}}}},
+         {}},
+        {"a model's weekly limit alone",
+         {{"five_hour", nullptr}, {"seven_day", nullptr}, {"limits", json::array({fable})}},
+         {{Limite::semanal_modelo, 13, std::nullopt, "Fable"}}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        comparar(extraer_barras(c.usage), c.esperadas);
+    }
 }
 
 // Windows that are not missing still give a bar, even when they are not objects.
