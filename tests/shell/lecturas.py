@@ -45,7 +45,13 @@ def documentos():
     creditos = {"five_hour": sesion, "seven_day": semana, "seven_day_opus": semana,
                 "extra_usage": {"is_enabled": True, "monthly_limit": None,
                                 "used_credits": 4631.4, "currency": "USD"}}
-    return [{"body": json.dumps(d)} for d in (fable, gasto, creditos)]
+    # As a Team account answers: no limit of its own, only the extra usage on.
+    equipo = {"five_hour": None, "seven_day": None, "seven_day_sonnet": None,
+              "seven_day_opus": None, "seven_day_oauth_apps": None,
+              "extra_usage": {"is_enabled": True, "monthly_limit": 2000000,
+                              "used_credits": 1309.0, "utilization": 0.06545,
+                              "currency": "USD", "decimal_places": 2}}
+    return [{"body": json.dumps(d)} for d in (fable, gasto, creditos, equipo)]
 
 
 def filas(v):
@@ -115,6 +121,15 @@ def leer(registro, listo):
     comprobar(acciones(extra) == ["SetFocus"], "no action but taking the focus")
     comprobar("Uso extra, 46,31 USD, sin tope mensual" in v.description and
               "Uso extra 0" not in v.description, "the window says the amount, no percentage")
+
+    print("Every window null, only the extra usage on:")
+    comprobar(siguiente(v, registro, lambda: list(filas(v)) == ["Uso extra"]),
+              "the extra usage row alone, no session or weekly bar")
+    describir(v)
+    extra = filas(v)["Uso extra"]
+    comprobar(extra.description == "13,09 USD de 20.000,00 USD", "both amounts")
+    comprobar(v.description == "Uso extra 0 por ciento; En vivo",
+              f"the window says the row alone, live: {v.description!r}")
 
     cerrar(v)
     return resultado()
