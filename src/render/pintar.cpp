@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <map>
+#include <tuple>
 
 namespace tessaro {
 
@@ -213,11 +215,20 @@ double ancho_texto(const Texto& t) {
         }
         return r;
     }();
+    // A redraw every second asks again for the same few texts: laid out once each.
+    static std::map<std::tuple<std::string, int, bool, std::string>, double> medidos;
+    const auto clave = std::tuple(t.fuente.familia, t.fuente.puntos, t.fuente.negrita, t.texto);
+    if (const auto it = medidos.find(clave); it != medidos.end())
+        return it->second;
     double ancho = 0;
     for (const QImage& escala : escalas) {
         QTextLayout layout;
         ancho = std::max(ancho, disponer(t, layout, &escala).width());
     }
+    // Countdowns change every minute: the old ones are dropped before they pile up.
+    if (medidos.size() >= 256)
+        medidos.clear();
+    medidos.emplace(clave, ancho);
     return ancho;
 }
 

@@ -26,7 +26,7 @@ QPainterPath trazado(const Poligono& p);
 QRectF disponer(const Texto& t, QTextLayout& layout, const QPaintDevice* device);
 
 // How wide a text is laid out on the card's scales, 100 % and 200 % at 96 dots per inch: the
-// wider of the two, in canvas pixels.
+// wider of the two, in canvas pixels. UI thread only.
 double ancho_texto(const Texto& t);
 
 // An item made ready to paint on a device: its fill and outline as paths, its text laid out,
