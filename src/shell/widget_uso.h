@@ -40,8 +40,8 @@ struct Servicios {
         return renovar_token_cmd(rechazado);
     };
     bool reloj = true; // false: no timer runs, and the caller steps `tick` by hand
-    std::function<Hora()> hora = hora_local;
-    std::function<Esquinas()> esquinas = esquinas_posibles;
+    std::function<Hora()> hora = hora_local;                // stamps each answer
+    std::function<Esquinas()> esquinas = esquinas_posibles; // asked once, at construction
 };
 
 // The object names by which the accessibility bridge, tests and tools find the card's parts:
