@@ -2,7 +2,6 @@
 // usage document instead of a query, drawn where the system makes its corners transparent.
 // Usage: tessaro_captura <file.png> [device pixel ratio, 2 by default]
 
-#include "render/lienzo.h"
 #include "shell/widget_uso.h"
 
 #include <QApplication>
@@ -36,6 +35,8 @@ nlohmann::json documento() {
               {"decimal_places", 2}}}};
 }
 
+const Hora mediodia{12, 0, 0};
+
 bool esperar(const WidgetUso& card) {
     QElapsedTimer reloj;
     reloj.start();
@@ -44,14 +45,10 @@ bool esperar(const WidgetUso& card) {
     return card.estado().usage.has_value();
 }
 
-QImage retrato(WidgetUso& card, const nlohmann::json& doc, double dpr) {
-    // Transparent corners as a colour key or a compositor gives them.
-    card.ventana.rounded = true;
-    card.canvas->setAutoFillBackground(false);
-    // Updated at noon, 23 seconds ago.
-    card.ciclo._on_datos(doc, {12, 0, 0});
+QImage retrato(WidgetUso& card, double dpr) {
+    // Updated 23 seconds ago.
     for (int i = 0; i < 23; ++i)
-        card.ciclo.tick(Reloj::now());
+        card.tick(Reloj::now());
     QImage img((card.size() * dpr), QImage::Format_ARGB32_Premultiplied);
     img.setDevicePixelRatio(dpr);
     img.fill(Qt::transparent);
@@ -69,13 +66,17 @@ int main(int argc, char** argv) {
     }
     const double dpr = argc > 2 && std::atof(argv[2]) > 0 ? std::atof(argv[2]) : 2;
     const nlohmann::json doc = documento();
-    WidgetUso card(
-        {[doc] { return Resultado{doc}; }, [](bool) { return Renovacion::fallida; }, false});
+    // Updated at noon, with transparent corners as a colour key or a compositor gives them.
+    WidgetUso card(Servicios{.consultar = [doc] { return Resultado{doc}; },
+                             .renovar = [](bool) { return Renovacion::fallida; },
+                             .reloj = false,
+                             .hora = [] { return mediodia; },
+                             .esquinas = [] { return Esquinas::translucidas; }});
     if (!esperar(card)) {
         std::fprintf(stderr, "the card did not take the document\n");
         return 1;
     }
-    if (!retrato(card, doc, dpr).save(QString::fromLocal8Bit(argv[1]))) {
+    if (!retrato(card, dpr).save(QString::fromLocal8Bit(argv[1]))) {
         std::fprintf(stderr, "cannot write %s\n", argv[1]);
         return 1;
     }

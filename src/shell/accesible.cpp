@@ -15,9 +15,18 @@ namespace {
 
 using namespace metricas;
 
-// The controls as they are drawn, left to right.
-std::array<Etiqueta*, 4> controles(const WidgetUso& w) {
-    return {w.btn_pin, w.btn_token, w.btn_refrescar, w.btn_cerrar};
+// The card's parts by the names it gives them: the controls as they are drawn, left to right,
+// and the row for each bar.
+std::array<Etiqueta*, 4> controles(const QWidget& w) {
+    auto control = [&w](Control c) {
+        return w.findChild<Etiqueta*>(nombre_control(c), Qt::FindDirectChildrenOnly);
+    };
+    return {control(Control::pin), control(Control::token), control(Control::refrescar),
+            control(Control::cerrar)};
+}
+
+Fila* fila(const QWidget& w, std::size_t i) {
+    return w.findChild<Fila*>(nombre_fila(i), Qt::FindDirectChildrenOnly);
 }
 
 void avisar(QAccessibleInterface* i, QAccessible::Event tipo) {
@@ -225,8 +234,7 @@ public:
 
 private:
     QAccessibleInterface* barra(std::size_t i) const {
-        return QAccessible::queryAccessibleInterface(
-            static_cast<const WidgetUso&>(*widget()).filas.at(i));
+        return QAccessible::queryAccessibleInterface(fila(*widget(), i));
     }
     template <class T, class... Args> T* registrar(Args... args) {
         auto* p = new T(*this, args...);
@@ -236,7 +244,7 @@ private:
 
     std::vector<QAccessibleInterface*> hijos(const Vista& v) const {
         std::vector<QAccessibleInterface*> h;
-        for (Etiqueta* c : controles(static_cast<const WidgetUso&>(*widget())))
+        for (Etiqueta* c : controles(*widget()))
             h.push_back(QAccessible::queryAccessibleInterface(c));
         h.push_back(estatus_);
         if (con_mensaje(v))
@@ -346,7 +354,9 @@ void hacer_accesible(WidgetUso& tarjeta) {
     // control; left to Qt, the first of them would take it, unseen, before the first view.
     tarjeta.setFocusPolicy(Qt::ClickFocus);
     tarjeta.setFocus();
-    std::vector<QWidget*> orden(tarjeta.filas.begin(), tarjeta.filas.end());
+    std::vector<QWidget*> orden;
+    for (std::size_t i = 0; i < MAX_BARRAS; ++i)
+        orden.push_back(fila(tarjeta, i));
     for (Etiqueta* c : controles(tarjeta))
         orden.push_back(c);
     for (std::size_t i = 1; i < orden.size(); ++i)

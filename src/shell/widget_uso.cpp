@@ -32,12 +32,32 @@ void vestir(Etiqueta* l, const Boton& b) {
     l->decir(b.nombre, b.marcado);
 }
 
+} // namespace
+
 Hora hora_local() {
     const QTime t = QTime::currentTime();
     return {t.hour(), t.minute(), t.second(), Reloj::now()};
 }
 
-} // namespace
+QString nombre_control(Control control) {
+    switch (control) {
+    case Control::pin:
+        return QStringLiteral("pin");
+    case Control::token:
+        return QStringLiteral("token");
+    case Control::refrescar:
+        return QStringLiteral("refrescar");
+    case Control::cerrar:
+        return QStringLiteral("cerrar");
+    case Control::ninguno:
+        break;
+    }
+    return {};
+}
+
+QString nombre_fila(std::size_t i) {
+    return QStringLiteral("fila-%1").arg(i);
+}
 
 WidgetUso::WidgetUso(Servicios servicios)
     : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool),
@@ -70,8 +90,8 @@ WidgetUso::~WidgetUso() {
 }
 
 void WidgetUso::_dar_forma() {
-    esquinas_ = esquinas_posibles();
-    ventana.rounded = esquinas_ != Esquinas::ninguna;
+    esquinas_ = servicios_.esquinas();
+    ventana_.rounded = esquinas_ != Esquinas::ninguna;
     if (esquinas_ == Esquinas::translucidas) {
         setAttribute(Qt::WA_TranslucentBackground);
         fondo(this, Qt::transparent);
@@ -89,6 +109,7 @@ void WidgetUso::_elegir_fuentes() {
 
 void WidgetUso::_crear_lienzo() {
     canvas = new Lienzo(this);
+    canvas->setObjectName(QStringLiteral("lienzo"));
     canvas->installEventFilter(this);
     canvas->resize(size());
     canvas->escena().alto = height();
@@ -104,11 +125,11 @@ void WidgetUso::_crear_controles() {
     connect(btn_cerrar, &Etiqueta::pulsada, this, &QWidget::close);
     btn_refrescar = _mini_boton(v.refrescar, metricas::REFRESCAR, Control::refrescar);
     connect(btn_refrescar, &Etiqueta::pulsada, this, [this] { ciclo.refrescar(); });
-    btn_token = _boton(v.token, metricas::TOKEN);
+    btn_token = _boton(v.token, metricas::TOKEN, Control::token);
     connect(btn_token, &Etiqueta::pulsada, this, [this] { ciclo.renovar_token(); });
     connect(btn_token, &Etiqueta::entrada, this, [this] { _resaltar(Control::token, true); });
     connect(btn_token, &Etiqueta::salida, this, [this] { ciclo._pintar_btn_token(); });
-    btn_pin = _boton(v.pin, metricas::PIN);
+    btn_pin = _boton(v.pin, metricas::PIN, Control::pin);
     connect(btn_pin, &Etiqueta::pulsada, this, &WidgetUso::_toggle_pin);
 }
 
@@ -116,6 +137,7 @@ void WidgetUso::_crear_filas() {
     using namespace metricas;
     for (std::size_t i = 0; i < filas.size(); ++i) {
         auto* f = new Fila(i, this);
+        f->setObjectName(nombre_fila(i));
         const int y = PRIMERA_FILA + PASO_FILA * static_cast<int>(i) - FOCO_ARRIBA;
         f->setGeometry(FOCO_X, y, ANCHO - 2 * FOCO_X, FOCO_ALTO);
         f->hide();
@@ -138,6 +160,7 @@ void WidgetUso::_enfocar_primera() {
 
 Etiqueta* WidgetUso::_mini_boton(const Boton& boton, metricas::Esquina en, Control control) {
     auto* b = new Etiqueta(boton.aspecto.texto, this);
+    b->setObjectName(nombre_control(control));
     vestir(b, boton);
     b->setFont(QFont(QString::fromStdString(f_mono), metricas::PT_GLIFO, QFont::Bold));
     _colocar(b, en);
@@ -146,8 +169,9 @@ Etiqueta* WidgetUso::_mini_boton(const Boton& boton, metricas::Esquina en, Contr
     return b;
 }
 
-Etiqueta* WidgetUso::_boton(const Boton& boton, metricas::Esquina en) {
+Etiqueta* WidgetUso::_boton(const Boton& boton, metricas::Esquina en, Control control) {
     auto* b = new Etiqueta(boton.aspecto.texto, this);
+    b->setObjectName(nombre_control(control));
     vestir(b, boton);
     b->setFont(QFont(QString::fromStdString(f_ui), metricas::PT_BOTON, QFont::Bold));
     _colocar(b, en);
@@ -163,9 +187,9 @@ void WidgetUso::_colocar(QWidget* control, metricas::Esquina en) {
 // Leaving a glyph always ends its hover look, whatever happened meanwhile.
 void WidgetUso::_resaltar(Control control, bool bajo_puntero) {
     if (bajo_puntero)
-        ventana.resaltado = control;
-    else if (ventana.resaltado == control)
-        ventana.resaltado = Control::ninguno;
+        ventana_.resaltado = control;
+    else if (ventana_.resaltado == control)
+        ventana_.resaltado = Control::ninguno;
     const Vista v = vista();
     if (control == Control::cerrar)
         vestir(btn_cerrar, v.cerrar);
@@ -176,7 +200,7 @@ void WidgetUso::_resaltar(Control control, bool bajo_puntero) {
 }
 
 Vista WidgetUso::vista() const {
-    return tessaro::vista(estado(), ventana);
+    return tessaro::vista(estado(), ventana_);
 }
 
 void WidgetUso::consultar() {
@@ -187,7 +211,7 @@ void WidgetUso::consultar() {
     en_segundo_plano<Resultado>(
         buzon_, servicios_.consultar,
         [this](Resultado r) {
-            ciclo._on_datos(std::move(r), hora_local());
+            ciclo._on_datos(std::move(r), servicios_.hora());
             // What the query allocated is freed by now; without this the heap keeps it.
             plataforma::devolver_memoria();
         },
@@ -223,9 +247,9 @@ void WidgetUso::ajustar_alto(int n_barras) {
 
 void WidgetUso::pintar_token() {
     // The hover look lasts until the button is painted for the state.
-    if (ventana.resaltado == Control::token)
-        ventana.resaltado = Control::ninguno;
-    vestir(btn_token, boton_token(estado(), ventana));
+    if (ventana_.resaltado == Control::token)
+        ventana_.resaltado = Control::ninguno;
+    vestir(btn_token, boton_token(estado(), ventana_));
 }
 
 void WidgetUso::programar_tick(std::chrono::milliseconds espera) {
@@ -258,17 +282,17 @@ void WidgetUso::_volver_si_perdida() {
 }
 
 void WidgetUso::_toggle_pin() {
-    ventana.encima = !ventana.encima;
+    ventana_.encima = !ventana_.encima;
     // Through the native window, so that the card is neither hidden nor re-created.
-    const Qt::WindowFlags flags = windowFlags().setFlag(Qt::WindowStaysOnTopHint, ventana.encima);
+    const Qt::WindowFlags flags = windowFlags().setFlag(Qt::WindowStaysOnTopHint, ventana_.encima);
     overrideWindowFlags(flags);
     if (QWindow* w = windowHandle())
         w->setFlags(flags);
-    if (ventana.encima)
+    if (ventana_.encima)
         raise();
     else
         lower();
-    vestir(btn_pin, boton_pin(ventana));
+    vestir(btn_pin, boton_pin(ventana_));
 }
 
 // The canvas has no tooltip of its own: the request comes up to the card.

@@ -31,7 +31,7 @@ TEST(Conexion, UnaConexionGuardadaMuertaNoLlegaALaTarjeta) {
                           [](bool) { return Renovacion::fallida; }, false});
     ASSERT_TRUE(esperar([&] { return w.estado().usage && !w.estado().cargando; }, 10s));
     while (!w.estado().cargando)
-        w.ciclo.tick(Reloj::now());
+        w.tick(Reloj::now());
     ASSERT_TRUE(esperar([&] { return !w.estado().cargando; }, 20s));
     EXPECT_FALSE(w.estado().error) << *w.estado().error;
     EXPECT_EQ(w.estado().fallos, 0u);

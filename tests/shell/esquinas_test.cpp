@@ -1,5 +1,4 @@
 #include "render/formas.h"
-#include "render/lienzo.h"
 #include "render/pintar.h"
 #include "render/tarjeta.h"
 #include "shell/ventana.h"
@@ -34,16 +33,16 @@ private:
 TEST(Esquinas, ConCompositorLaTarjetaUsaTransparenciaPorPixel) {
     Compositor compositor;
     Ventana v;
-    EXPECT_TRUE(v.w->ventana.rounded);
+    EXPECT_TRUE(v.w->ventana().rounded);
     EXPECT_TRUE(v.root.testAttribute(Qt::WA_TranslucentBackground));
     EXPECT_TRUE(v.root.mask().isEmpty());
     EXPECT_EQ(v.root.palette().color(QPalette::Window).alpha(), 0);
-    EXPECT_FALSE(v.w->canvas->autoFillBackground());
+    EXPECT_FALSE(lienzo(*v.w)->autoFillBackground());
 }
 
 TEST(Esquinas, SinCompositorLaMascaraSigueLaAlturaDeLaTarjeta) {
     Ventana v;
-    EXPECT_TRUE(v.w->ventana.rounded);
+    EXPECT_TRUE(v.w->ventana().rounded);
     ASSERT_TRUE(v.responder(documento(4)));
     const int alto = alto_tarjeta(4);
     ASSERT_EQ(v.root.height(), alto);

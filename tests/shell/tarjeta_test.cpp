@@ -1,20 +1,21 @@
 // The whole card with its real widget, timer and workers; only the two blocking calls are
 // scripted. The rules themselves are the cycle's tests; these check the wiring.
 
-#include "render/lienzo.h"
 #include "render/tarjeta.h"
+#include "shell/partes.h"
 #include "support/guion.h"
 #include "textos.h"
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace tessaro {
 namespace {
 
 bool muestra(const WidgetUso& w, std::string_view texto) {
-    for (const Item& item : w.canvas->escena().items())
+    for (const Item& item : lienzo(w)->escena().items())
         if (const Texto* t = std::get_if<Texto>(&item); t && t->texto == texto)
             return true;
     return false;
@@ -37,12 +38,12 @@ TEST(Tarjeta, UnaConsultaAlConstruirYSuResultadoEnPantalla) {
     ASSERT_TRUE(t.responder(documento(3)));
     EXPECT_TRUE(muestra(*t.w, textos::SEMANAL_SONNET));
     EXPECT_EQ(t.root.size(), QSize(ANCHO, alto_tarjeta(3)));
-    EXPECT_EQ(t.w->canvas->escena().alto, alto_tarjeta(3));
+    EXPECT_EQ(lienzo(*t.w)->escena().alto, alto_tarjeta(3));
     EXPECT_EQ(t.e.ultima_actualizacion.size(), 8u);
     dejar_correr();
     EXPECT_EQ(t.consultas.llamadas(), 1);
-    emit t.w->btn_refrescar->pulsada();
-    emit t.w->btn_refrescar->pulsada();
+    QTest::mouseClick(control(*t.w, "refrescar"), Qt::LeftButton);
+    QTest::mouseClick(control(*t.w, "refrescar"), Qt::LeftButton);
     EXPECT_TRUE(esperar([&] { return t.consultas.llamadas() == 2; }));
     dejar_correr();
     EXPECT_EQ(t.consultas.llamadas(), 2) << "one query in flight at a time";
@@ -125,22 +126,23 @@ TEST(Tarjeta, ElRelojDaPasosDeVerdad) {
 TEST(Tarjeta, ElBotonTokenRenuevaYMuestraSusAspectos) {
     Tarjeta t;
     ASSERT_TRUE(t.responder(documento(2)));
-    EXPECT_EQ(aspecto_de(t.w->btn_token), (Aspecto{" TOKEN ", PANEL, BLANCO}));
+    Etiqueta* token = control(*t.w, "token");
+    EXPECT_EQ(aspecto_de(token), (Aspecto{" TOKEN ", PANEL, BLANCO}));
     QEnterEvent entra(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
-    QApplication::sendEvent(t.w->btn_token, &entra);
-    EXPECT_EQ(aspecto_de(t.w->btn_token), (Aspecto{" TOKEN ", NARANJA, NAVY}));
-    emit t.w->btn_token->pulsada();
-    EXPECT_EQ(aspecto_de(t.w->btn_token), (Aspecto{" ... ", AMBAR, NAVY}));
+    QApplication::sendEvent(token, &entra);
+    EXPECT_EQ(aspecto_de(token), (Aspecto{" TOKEN ", NARANJA, NAVY}));
+    QTest::mouseClick(token, Qt::LeftButton);
+    EXPECT_EQ(aspecto_de(token), (Aspecto{" ... ", AMBAR, NAVY}));
     EXPECT_TRUE(muestra(*t.w, textos::ESTADO_RENOVANDO));
     ASSERT_TRUE(esperar([&] { return t.renovaciones.llamadas() == 1; }));
     EXPECT_FALSE(*t.rechazado) << "the service took this token";
     ASSERT_TRUE(t.terminar_renovacion(Renovacion::fallida));
     EXPECT_EQ(t.e.error, textos::NO_RENOVADO);
-    EXPECT_EQ(aspecto_de(t.w->btn_token), (Aspecto{" TOKEN ", PANEL, BLANCO}));
+    EXPECT_EQ(aspecto_de(token), (Aspecto{" TOKEN ", PANEL, BLANCO}));
     EXPECT_TRUE(esperar([&] { return t.consultas.llamadas() == 2; })) << "a query follows";
     QEvent sale(QEvent::Leave);
-    QApplication::sendEvent(t.w->btn_token, &sale);
-    EXPECT_EQ(aspecto_de(t.w->btn_token), (Aspecto{" TOKEN ", PANEL, BLANCO}));
+    QApplication::sendEvent(token, &sale);
+    EXPECT_EQ(aspecto_de(token), (Aspecto{" TOKEN ", PANEL, BLANCO}));
 }
 
 TEST(Tarjeta, UnTokenVencidoLanzaLaRenovacionAutomatica) {

@@ -48,31 +48,31 @@ struct Activa : Ventana {
 TEST(Teclado, TabRecorreFilasYControlesEnElOrdenDibujado) {
     Activa v;
     WidgetUso& w = *v.w;
-    EXPECT_EQ(QApplication::focusWidget(), w.filas[0]) << "activated";
+    EXPECT_EQ(QApplication::focusWidget(), fila(w, 0)) << "activated";
     struct Paso {
         Qt::Key tecla;
         Qt::KeyboardModifiers mod;
         QWidget* foco;
     };
-    const Paso pasos[] = {{Qt::Key_Tab, {}, w.filas[1]},
-                          {Qt::Key_Tab, {}, w.filas[2]},
-                          {Qt::Key_Tab, {}, w.filas[3]},
-                          {Qt::Key_Tab, {}, w.btn_pin},
-                          {Qt::Key_Tab, {}, w.btn_token},
-                          {Qt::Key_Tab, {}, w.btn_refrescar},
-                          {Qt::Key_Tab, {}, w.btn_cerrar},
-                          {Qt::Key_Tab, {}, w.filas[0]},
-                          {Qt::Key_Backtab, Qt::ShiftModifier, w.btn_cerrar},
-                          {Qt::Key_Backtab, Qt::ShiftModifier, w.btn_refrescar},
-                          {Qt::Key_Tab, {}, w.btn_cerrar},
-                          {Qt::Key_Tab, {}, w.filas[0]},
-                          {Qt::Key_Up, {}, w.filas[0]},
-                          {Qt::Key_Down, {}, w.filas[1]},
-                          {Qt::Key_Right, {}, w.filas[2]},
-                          {Qt::Key_Down, {}, w.filas[3]},
-                          {Qt::Key_Down, {}, w.filas[3]},
-                          {Qt::Key_Left, {}, w.filas[2]},
-                          {Qt::Key_Up, {}, w.filas[1]}};
+    const Paso pasos[] = {{Qt::Key_Tab, {}, fila(w, 1)},
+                          {Qt::Key_Tab, {}, fila(w, 2)},
+                          {Qt::Key_Tab, {}, fila(w, 3)},
+                          {Qt::Key_Tab, {}, control(w, "pin")},
+                          {Qt::Key_Tab, {}, control(w, "token")},
+                          {Qt::Key_Tab, {}, control(w, "refrescar")},
+                          {Qt::Key_Tab, {}, control(w, "cerrar")},
+                          {Qt::Key_Tab, {}, fila(w, 0)},
+                          {Qt::Key_Backtab, Qt::ShiftModifier, control(w, "cerrar")},
+                          {Qt::Key_Backtab, Qt::ShiftModifier, control(w, "refrescar")},
+                          {Qt::Key_Tab, {}, control(w, "cerrar")},
+                          {Qt::Key_Tab, {}, fila(w, 0)},
+                          {Qt::Key_Up, {}, fila(w, 0)},
+                          {Qt::Key_Down, {}, fila(w, 1)},
+                          {Qt::Key_Right, {}, fila(w, 2)},
+                          {Qt::Key_Down, {}, fila(w, 3)},
+                          {Qt::Key_Down, {}, fila(w, 3)},
+                          {Qt::Key_Left, {}, fila(w, 2)},
+                          {Qt::Key_Up, {}, fila(w, 1)}};
     for (const Paso& p : pasos) {
         v.tecla(p.tecla, p.mod);
         EXPECT_EQ(QApplication::focusWidget(), p.foco) << &p - pasos;
@@ -82,13 +82,13 @@ TEST(Teclado, TabRecorreFilasYControlesEnElOrdenDibujado) {
 // Only the rows that the card draws take the focus.
 TEST(Teclado, TabSaltaLasFilasQueNoHay) {
     Activa v(documento(2));
-    EXPECT_EQ(QApplication::focusWidget(), v.w->filas[0]);
+    EXPECT_EQ(QApplication::focusWidget(), fila(*v.w, 0));
     v.tecla(Qt::Key_Tab);
     v.tecla(Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), v.w->btn_pin);
+    EXPECT_EQ(QApplication::focusWidget(), control(*v.w, "pin"));
     v.tecla(Qt::Key_Backtab, Qt::ShiftModifier);
     v.tecla(Qt::Key_Down);
-    EXPECT_EQ(QApplication::focusWidget(), v.w->filas[1]);
+    EXPECT_EQ(QApplication::focusWidget(), fila(*v.w, 1));
 }
 
 TEST(Teclado, EnterYEspacioPulsanElControlConElFoco) {
@@ -112,8 +112,14 @@ TEST(Teclado, EnterYEspacioPulsanElControlConElFoco) {
 TEST(Teclado, LaMarcaDelFocoSoloConElTeclado) {
     Activa v;
     WidgetUso& w = *v.w;
-    const QWidget* orden[] = {w.filas[0], w.filas[1],  w.filas[2],      w.filas[3],
-                              w.btn_pin,  w.btn_token, w.btn_refrescar, w.btn_cerrar};
+    const QWidget* orden[] = {fila(w, 0),
+                              fila(w, 1),
+                              fila(w, 2),
+                              fila(w, 3),
+                              control(w, "pin"),
+                              control(w, "token"),
+                              control(w, "refrescar"),
+                              control(w, "cerrar")};
     for (const QWidget* b : orden) {
         if (b != orden[0])
             v.tecla(Qt::Key_Tab);
@@ -127,7 +133,7 @@ TEST(Teclado, LaMarcaDelFocoSoloConElTeclado) {
     EXPECT_EQ(diferencia(v.antes, vista_de(v.root)), QRect()) << "after a click";
     // A click on a control takes no mark there either (its hover look may show).
     v.tecla(Qt::Key_Tab);
-    QTest::mouseClick(v.ventana(), Qt::LeftButton, {}, v.centro(w.btn_refrescar));
+    QTest::mouseClick(v.ventana(), Qt::LeftButton, {}, v.centro(control(w, "refrescar")));
     EXPECT_EQ(QApplication::focusWidget(), &v.root);
 }
 
@@ -137,7 +143,7 @@ TEST(Teclado, LaLlamadaLlevaElFocoALaPrimeraFila) {
     v.tecla(Qt::Key_Tab);
     const auto t = Reloj::now();
     const std::pair<Reloj::time_point, QWidget*> llamadas[] = {
-        {t, v.w->filas[0]}, {t + 900ms, v.w->filas[1]}, {t + 1s, v.w->filas[0]}};
+        {t, fila(*v.w, 0)}, {t + 900ms, fila(*v.w, 1)}, {t + 1s, fila(*v.w, 0)}};
     for (const auto& [cuando, foco] : llamadas) {
         v.w->mostrarse(cuando);
         QApplication::processEvents();

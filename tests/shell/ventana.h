@@ -2,6 +2,7 @@
 
 // A card shown on the X server, its query held open so that nothing changes under the test.
 
+#include "shell/partes.h"
 #include "support/guion.h"
 
 #include <QCursor>

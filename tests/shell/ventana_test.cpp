@@ -1,4 +1,3 @@
-#include "render/lienzo.h"
 #include "shell/ventana.h"
 
 #include <QApplication>
@@ -17,13 +16,13 @@ TEST(Ventana, EmpiezaArribaALaDerechaSinMarcoYEncima) {
     EXPECT_TRUE(f.testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(f & Qt::WindowType_Mask, Qt::Tool) << "no task-bar entry";
     EXPECT_TRUE(v.ventana()->flags().testFlag(Qt::WindowStaysOnTopHint));
-    EXPECT_EQ(v.w->canvas->geometry(), QRect(0, 0, 360, 228));
-    EXPECT_EQ(v.w->canvas->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(lienzo(*v.w)->geometry(), QRect(0, 0, 360, 228));
+    EXPECT_EQ(lienzo(*v.w)->cursor().shape(), Qt::ArrowCursor);
 }
 
 TEST(Ventana, SinCompositorLasEsquinasSeRecortanConUnaMascara) {
     Ventana v;
-    EXPECT_TRUE(v.w->ventana.rounded);
+    EXPECT_TRUE(v.w->ventana().rounded);
     EXPECT_FALSE(v.root.testAttribute(Qt::WA_TranslucentBackground));
     QImage img;
     ASSERT_TRUE(esperar([&] {
@@ -44,7 +43,6 @@ TEST(Ventana, SinCompositorLasEsquinasSeRecortanConUnaMascara) {
 
 struct Control {
     const char* nombre;
-    Etiqueta* WidgetUso::*boton;
     QString texto;
     bool mono;
     int puntos;
@@ -53,20 +51,20 @@ struct Control {
 };
 
 const Control CONTROLES[] = {
-    {"cerrar", &WidgetUso::btn_cerrar, QStringLiteral("\u2715"), true, 12, CARD, GRIS, 346, 12},
-    {"refrescar", &WidgetUso::btn_refrescar, QStringLiteral("\u21BB"), true, 12, CARD, GRIS, 322,
-     12},
-    {"token", &WidgetUso::btn_token, " TOKEN ", false, 8, PANEL, BLANCO, 302, 15},
-    {"pin", &WidgetUso::btn_pin, " ENCIMA ", false, 8, NARANJA, NAVY, 244, 15},
+    {"cerrar", QStringLiteral("\u2715"), true, 12, CARD, GRIS, 346, 12},
+    {"refrescar", QStringLiteral("\u21BB"), true, 12, CARD, GRIS, 322, 12},
+    {"token", " TOKEN ", false, 8, PANEL, BLANCO, 302, 15},
+    {"pin", " ENCIMA ", false, 8, NARANJA, NAVY, 244, 15},
 };
 
 TEST(Ventana, LosCuatroControles) {
     Ventana v;
     for (const Control& c : CONTROLES) {
         SCOPED_TRACE(c.nombre);
-        const Etiqueta* b = (*v.w).*c.boton;
+        const Etiqueta* b = control(*v.w, c.nombre);
         EXPECT_EQ(b->text(), c.texto);
-        EXPECT_EQ(b->font().family().toStdString(), c.mono ? v.w->f_mono : v.w->f_ui);
+        const Fuentes f = v.w->fuentes();
+        EXPECT_EQ(b->font().family().toStdString(), c.mono ? f.f_mono : f.f_ui);
         EXPECT_EQ(b->font().pointSize(), c.puntos);
         EXPECT_TRUE(b->font().bold());
         EXPECT_EQ(color(b->palette().color(QPalette::Window)), c.fondo);
@@ -81,8 +79,8 @@ TEST(Ventana, LosCuatroControles) {
 
 TEST(Ventana, LosGlifosCambianDeColorBajoElPuntero) {
     Ventana v;
-    const std::pair<Etiqueta*, Color> glifos[] = {{v.w->btn_cerrar, ROJO},
-                                                  {v.w->btn_refrescar, NARANJA}};
+    const std::pair<Etiqueta*, Color> glifos[] = {{control(*v.w, "cerrar"), ROJO},
+                                                  {control(*v.w, "refrescar"), NARANJA}};
     for (auto [b, hover] : glifos) {
         QEnterEvent entra(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
         QApplication::sendEvent(b, &entra);
@@ -96,24 +94,25 @@ TEST(Ventana, LosGlifosCambianDeColorBajoElPuntero) {
 
 TEST(Ventana, DosPulsacionesDelPinDevuelvenElPrincipio) {
     Ventana v;
-    QTest::mouseClick(v.ventana(), Qt::LeftButton, {}, v.centro(v.w->btn_pin));
-    EXPECT_FALSE(v.w->ventana.encima);
+    const Etiqueta* pin = control(*v.w, "pin");
+    QTest::mouseClick(v.ventana(), Qt::LeftButton, {}, v.centro(pin));
+    EXPECT_FALSE(v.w->ventana().encima);
     EXPECT_FALSE(v.root.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_FALSE(v.ventana()->flags().testFlag(Qt::WindowStaysOnTopHint));
-    EXPECT_EQ(v.w->btn_pin->text(), " DETRAS ");
-    EXPECT_EQ(color(v.w->btn_pin->palette().color(QPalette::Window)), PANEL);
-    EXPECT_EQ(color(v.w->btn_pin->palette().color(QPalette::WindowText)), GRIS);
-    EXPECT_EQ(v.w->btn_pin->x() + v.w->btn_pin->width(), 244);
+    EXPECT_EQ(pin->text(), " DETRAS ");
+    EXPECT_EQ(color(pin->palette().color(QPalette::Window)), PANEL);
+    EXPECT_EQ(color(pin->palette().color(QPalette::WindowText)), GRIS);
+    EXPECT_EQ(pin->x() + pin->width(), 244);
     EXPECT_TRUE(v.root.isVisible());
 
-    QTest::mouseClick(v.ventana(), Qt::LeftButton, {}, v.centro(v.w->btn_pin));
-    EXPECT_TRUE(v.w->ventana.encima);
+    QTest::mouseClick(v.ventana(), Qt::LeftButton, {}, v.centro(pin));
+    EXPECT_TRUE(v.w->ventana().encima);
     EXPECT_TRUE(v.root.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(v.ventana()->flags().testFlag(Qt::WindowStaysOnTopHint));
-    EXPECT_EQ(v.w->btn_pin->text(), " ENCIMA ");
-    EXPECT_EQ(color(v.w->btn_pin->palette().color(QPalette::Window)), NARANJA);
-    EXPECT_EQ(color(v.w->btn_pin->palette().color(QPalette::WindowText)), NAVY);
-    EXPECT_EQ(v.w->btn_pin->x() + v.w->btn_pin->width(), 244);
+    EXPECT_EQ(pin->text(), " ENCIMA ");
+    EXPECT_EQ(color(pin->palette().color(QPalette::Window)), NARANJA);
+    EXPECT_EQ(color(pin->palette().color(QPalette::WindowText)), NAVY);
+    EXPECT_EQ(pin->x() + pin->width(), 244);
     EXPECT_EQ(v.root.geometry(), QRect(1536, 24, 360, 228));
 }
 
@@ -137,7 +136,7 @@ TEST(Ventana, ArrastrarEsExactoConMovimientosRapidos) {
     auto enviar = [&](QEvent::Type tipo, QPoint local, QPoint global) {
         QMouseEvent e(tipo, local, global, Qt::LeftButton,
                       tipo == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, {});
-        QApplication::sendEvent(v.w->canvas, &e);
+        QApplication::sendEvent(lienzo(*v.w), &e);
     };
     enviar(QEvent::MouseButtonPress, {50, 100}, origen + QPoint(50, 100));
     for (int i = 1; i <= 10; ++i)
@@ -170,11 +169,11 @@ TEST(Ventana, ArrastrarNoTieneLimitePeroUnCambioDePantallasDevuelveLaTarjeta) {
 
 TEST(Ventana, PulsarUnControlNoArrastra) {
     for (const Control& c : CONTROLES) {
-        if (c.boton == &WidgetUso::btn_cerrar)
+        if (std::string_view(c.nombre) == "cerrar")
             continue; // closes the card; see below
         SCOPED_TRACE(c.nombre);
         Ventana v;
-        const QPoint p = v.centro((*v.w).*c.boton);
+        const QPoint p = v.centro(control(*v.w, c.nombre));
         QTest::mousePress(v.ventana(), Qt::LeftButton, {}, p);
         QTest::mouseMove(v.ventana(), p + QPoint(100, 50));
         QTest::mouseRelease(v.ventana(), Qt::LeftButton, {}, p + QPoint(100, 50));
@@ -198,7 +197,7 @@ TEST(Ventana, EscapeCierraLaTarjeta) {
 
 TEST(Ventana, ElGlifoDeCierreCierraLaTarjetaSinMoverla) {
     Ventana v;
-    const QPoint p = v.centro(v.w->btn_cerrar);
+    const QPoint p = v.centro(control(*v.w, "cerrar"));
     EXPECT_EQ(cerrar_con([&] {
                   QTest::mousePress(v.ventana(), Qt::LeftButton, {}, p);
                   QTest::mouseMove(v.ventana(), p + QPoint(100, 50));

@@ -76,7 +76,9 @@ TEST(Vistazo, MarcasDeRitmoYUsoExtraSobreLaTarjetaDeSiempre) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     ASSERT_TRUE(esperar([&] { return w.estado().usage && !w.estado().cargando; }, 10s));
     ASSERT_EQ(w.height(), alto_tarjeta(4)) << "three limits and the extra usage";
-    w.redibujar();
+    // A step redraws the card, so that the X server shows the view taken below. At the last
+    // step's moment it sees no wake, and starts no query however long the answer took.
+    w.tick(*w.estado().ultimo_paso);
     const Vista v = w.vista();
     dejar_correr();
     const QImage img = pantalla().copy(w.geometry()).convertToFormat(QImage::Format_RGB32);
@@ -88,7 +90,7 @@ TEST(Vistazo, MarcasDeRitmoYUsoExtraSobreLaTarjetaDeSiempre) {
         b.ritmo.reset();
     Escena c;
     c.alto = w.height();
-    redibujar(c, antes, {w.f_ui, w.f_mono});
+    redibujar(c, antes, w.fuentes());
     QImage referencia(w.size(), QImage::Format_RGB32);
     referencia.fill(img.pixel(ANCHO / 2, 60));
     {
@@ -118,8 +120,8 @@ TEST(Vistazo, MarcasDeRitmoYUsoExtraSobreLaTarjetaDeSiempre) {
     EXPECT_EQ(v.barras[3].reinicio, "106,31 USD de 200,00 USD");
     EXPECT_NE(img.copy(fuera.back()), referencia.copy(fuera.back())) << "the extra row is drawn";
     // The controls lie over the canvas; the corners depend on how the system cuts them.
-    for (const QWidget* control : {w.btn_pin, w.btn_token, w.btn_refrescar, w.btn_cerrar})
-        fuera.push_back(control->geometry());
+    for (const char* nombre : {"pin", "token", "refrescar", "cerrar"})
+        fuera.push_back(control(w, nombre)->geometry());
     const int r = RADIO;
     for (QRect esquina : {QRect(0, 0, r, r), QRect(ANCHO - r, 0, r, r),
                           QRect(0, w.height() - r, r, r), QRect(ANCHO - r, w.height() - r, r, r)})

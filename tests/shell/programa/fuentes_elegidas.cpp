@@ -12,7 +12,8 @@ int main(int argc, char** argv) {
     tessaro::Servicios servicios{[] { return tessaro::Resultado(tessaro::RegistroError{}); },
                                  [](bool) { return tessaro::Renovacion::fallida; }, false};
     tessaro::WidgetUso card(std::move(servicios));
-    std::printf("%s|%s\n", card.f_ui.c_str(), card.f_mono.c_str());
+    const tessaro::Fuentes f = card.fuentes();
+    std::printf("%s|%s\n", f.f_ui.c_str(), f.f_mono.c_str());
     std::fflush(stdout);
     // The query worker may still be running; nothing of it matters here.
     std::_Exit(0);

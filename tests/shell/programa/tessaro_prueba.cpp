@@ -37,6 +37,11 @@ WidgetUso* tarjeta() {
     return nullptr;
 }
 
+// A part of the card by the name the card gives it.
+template <class T = QWidget> T* parte(WidgetUso* t, const char* nombre) {
+    return t->findChild<T*>(QString::fromLatin1(nombre), Qt::FindDirectChildrenOnly);
+}
+
 void pulsar(QWidget* w) {
     const QPointF dentro(w->width() / 2.0, w->height() / 2.0);
     QMouseEvent e(QEvent::MouseButtonPress, dentro, w->mapToGlobal(dentro), Qt::LeftButton,
@@ -51,19 +56,15 @@ void obedecer(const std::string& orden) {
     if (orden == "escape") {
         QKeyEvent e(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(t, &e);
-    } else if (orden == "cerrar") {
-        pulsar(t->btn_cerrar);
+    } else if (orden == "cerrar" || orden == "token" || orden == "refrescar") {
+        pulsar(parte(t, orden.c_str()));
     } else if (orden == "fijar") {
-        pulsar(t->btn_pin);
-    } else if (orden == "token") {
-        pulsar(t->btn_token);
-    } else if (orden == "refrescar") {
-        pulsar(t->btn_refrescar);
+        pulsar(parte(t, "pin"));
     } else if (orden == "arrastrar") {
-        pulsar(t->canvas);
+        pulsar(parte(t, "lienzo"));
     } else if (orden == "leer") {
         std::string linea = "textos";
-        for (const tessaro::Item& item : t->canvas->escena().items())
+        for (const tessaro::Item& item : parte<tessaro::Lienzo>(t, "lienzo")->escena().items())
             if (const auto* texto = std::get_if<tessaro::Texto>(&item))
                 linea += " | " + texto->texto;
         std::printf("%s\n", linea.c_str());
@@ -76,7 +77,7 @@ class Vigia : public QObject {
 protected:
     bool eventFilter(QObject* objeto, QEvent* e) override {
         WidgetUso* t = e->type() == QEvent::Paint ? tarjeta() : nullptr;
-        if (t && objeto == t->canvas) {
+        if (t && objeto == parte(t, "lienzo")) {
             qApp->removeEventFilter(this);
             QTimer::singleShot(0, [] {
                 std::printf("mostrada %s\n", qUtf8Printable(QApplication::platformName()));
