@@ -69,13 +69,6 @@ TEST(Tarjeta, UnLimiteSemanalDeUnModeloEsLaTerceraBarra) {
     EXPECT_TRUE(muestra(*t.w, textos::SEMANAL_SONNET));
 }
 
-bool dibuja(const WidgetUso& w, std::string_view texto) {
-    for (const Item& item : w.findChild<Lienzo*>()->escena().items())
-        if (const Texto* t = std::get_if<Texto>(&item); t && t->texto == texto)
-            return true;
-    return false;
-}
-
 // Limits stated as null are not drawn: a Team account's card holds its extra usage alone, and
 // one with nothing at all says so where the bars go, at a height that has room for it.
 TEST(Tarjeta, SoloLosLimitesQueLaCuentaTiene) {
@@ -97,12 +90,12 @@ TEST(Tarjeta, SoloLosLimitesQueLaCuentaTiene) {
         ASSERT_TRUE(t.responder(doc));
         EXPECT_EQ(t.root.size(), QSize(ANCHO, alto_tarjeta(filas)));
         EXPECT_EQ(t.w->vista().barras.size(), static_cast<std::size_t>(filas));
-        EXPECT_EQ(dibuja(*t.w, textos::USO_EXTRA), filas == 1);
-        EXPECT_EQ(dibuja(*t.w, "13,09 USD de 20.000,00 USD"), filas == 1);
-        EXPECT_EQ(dibuja(*t.w, textos::SIN_LIMITES), filas == 0);
-        EXPECT_FALSE(dibuja(*t.w, textos::SESION));
-        EXPECT_FALSE(dibuja(*t.w, textos::SEMANAL_TODOS));
-        EXPECT_TRUE(dibuja(*t.w, textos::VIVO));
+        EXPECT_EQ(muestra(*t.w, textos::USO_EXTRA), filas == 1);
+        EXPECT_EQ(muestra(*t.w, "13,09 USD de 20.000,00 USD"), filas == 1);
+        EXPECT_EQ(muestra(*t.w, textos::SIN_LIMITES), filas == 0);
+        EXPECT_FALSE(muestra(*t.w, textos::SESION));
+        EXPECT_FALSE(muestra(*t.w, textos::SEMANAL_TODOS));
+        EXPECT_TRUE(muestra(*t.w, textos::VIVO));
         // The keyboard's rows follow the rows; asked to come forward, the card with none has
         // no first row to focus.
         const auto filas_teclado = t.root.findChildren<Fila*>();
