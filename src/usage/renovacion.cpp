@@ -31,8 +31,12 @@ constexpr Version MEDIDA{2, 1, 358};
 
 // The CLI's other calls (telemetry, feature flags) are no part of a renewal; nor are the
 // warm-up requests that 2.0 sends to its agents' models (Opus among them) to fill the cache.
+// One retry still lets the prompt renew a refused token; more would have 2.0 and 2.1.41 send
+// it again and again until the time-out once the refresh token is refused.
 const std::vector<plataforma::Variable> SIN_TRAFICO = {
-    {"CLAUDE_CODE_DISABLE_NONESSENTIAL_TRAFFIC", "1"}, {"DISABLE_PROMPT_CACHING", "1"}};
+    {"CLAUDE_CODE_DISABLE_NONESSENTIAL_TRAFFIC", "1"},
+    {"DISABLE_PROMPT_CACHING", "1"},
+    {"CLAUDE_CODE_MAX_RETRIES", "1"}};
 
 constexpr milliseconds LIMITE_VERSION = seconds(10);
 

@@ -224,7 +224,8 @@ int anadidas(const Args&) {
 }
 
 // --version, plugin list, -p ...: stands in for the CLI. Each call is added to the file
-// `llamadas` beside it, its arguments joined by "|". --version prints the file `version`
+// `llamadas` beside it, its arguments joined by "|"; without the variables that the card adds
+// for it, it ends with 2 and does nothing. --version prints the file `version`
 // beside it, if there is one. The file `modo` says what the other two do, one line each
 // ("plugin renueva", "-p nada"): renueva writes the token "nuevo" into the file that
 // `credenciales` names and borra an empty one, nada ends with 0, dormir sleeps; a command it
@@ -235,8 +236,10 @@ int cli(const Args& a) {
     for (std::size_t i = 1; i < a.size(); ++i)
         llamada += (i > 1 ? "|" : "") + a[i];
     apoyo::anadir(aqui / "llamadas", llamada);
+    // What the card adds to the CLI's environment.
     if (apoyo::variable("CLAUDE_CODE_DISABLE_NONESSENTIAL_TRAFFIC") != "1" ||
-        apoyo::variable("DISABLE_PROMPT_CACHING") != "1")
+        apoyo::variable("DISABLE_PROMPT_CACHING") != "1" ||
+        apoyo::variable("CLAUDE_CODE_MAX_RETRIES") != "1")
         return 2;
     if (a[1] == "--version") {
         if (!fs::exists(aqui / "version"))
