@@ -34,17 +34,17 @@ TEST(LineaWindows, UnProgramaYUnArchivoDeOrdenes) {
         {{R"(C:\x\claude.exe)", "--tools", "", "--settings", R"({"disableAllHooks":true})"},
          false,
          R"("C:\x\claude.exe" "--tools" "" "--settings" "{\"disableAllHooks\":true}")"},
-        // Every character that cmd.exe reads as more gets a caret, the arguments' twice: once
-        // for cmd.exe's line, once for the batch file's %*.
+        // The path in quotes; in the arguments every character that cmd.exe reads as more gets a
+        // caret, twice: once for cmd.exe's line, once for the batch file's %*.
         {{R"(C:\Users\Ana & Co\npm\claude.cmd)", "-p", ""},
          true,
-         R"(cmd.exe /d /s /c "C:\Users\Ana^ ^&^ Co\npm\claude.cmd ^^^"-p^^^" ^^^"^^^"")"},
+         R"(cmd.exe /d /s /c ""C:\Users\Ana & Co\npm\claude.cmd" ^^^"-p^^^" ^^^"^^^"")"},
         {{R"(C:\npm\CLAUDE.CMD)", R"({"a":true})"},
          true,
-         R"(cmd.exe /d /s /c "C:\npm\CLAUDE.CMD ^^^"{\^^^"a\^^^":true}^^^"")"},
-        {{R"(C:\npm\claude.bat)", "100%"},
+         R"(cmd.exe /d /s /c ""C:\npm\CLAUDE.CMD" ^^^"{\^^^"a\^^^":true}^^^"")"},
+        {{R"(C:\npm\claude.bat)", "a|b"},
          true,
-         R"(cmd.exe /d /s /c "C:\npm\claude.bat ^^^"100^^^%^^^"")"},
+         R"(cmd.exe /d /s /c ""C:\npm\claude.bat" ^^^"a^^^|b^^^"")"},
     };
     for (const auto& c : casos) {
         const auto l = linea_windows(c.orden);

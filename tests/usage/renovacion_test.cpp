@@ -226,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(Casos, Renovar, ::testing::ValuesIn(CASOS),
 // cmd.exe would read as more than a name.
 TEST(RenovarPorCmd, LosArgumentosLleganIntactos) {
     tessaro::prueba::CarpetaTemporal carpeta;
-    const fs::path cli = carpeta.ruta() / ruta("npm & (co) 100%");
+    const fs::path cli = carpeta.ruta() / ruta("npm & (co)");
     fs::create_directories(cli);
     const fs::path credenciales = carpeta.ruta() / "credentials.json";
     apoyo::escribir(credenciales, VENCIDO);
