@@ -31,18 +31,18 @@ test:
 	cmake --build --preset dev -j $(JOBS)
 	$(XVFB) ctest --preset dev -j $(JOBS)
 
-# The token renewal with the real Claude Code CLI, at the version that tests/cli/package-lock.json
-# pins, installed by npm into build/cli. It runs in network and mount namespaces of its own
-# (as root, or else as root of a user namespace): loopback only, where a local server stands in
-# for the service's hosts.
+# The token renewal with the real Claude Code CLI at each release that tests/cli/versiones pins,
+# each installed by npm into build/cli/VERSION, each release's cases side by side in network and
+# mount namespaces of their own (as root, or else as root of a user namespace): loopback only,
+# where a local server stands in for the service's hosts.
 CLI_DIR = build/cli
+CLI_VERSIONES = 2.0.76 2.1.41 2.1.229 2.1.301 2.1.358
 test-cli:
 	bash scripts/deps.sh cli
 	cmake --preset dev
 	cmake --build --preset dev -j $(JOBS) --target tessaro_prueba
-	bash tests/cli/instalar.sh $(CLI_DIR)
-	unshare $$([ "$$(id -u)" -eq 0 ] || echo --map-root-user) --net --mount -- \
-	    $(XVFB) python3 tests/cli/cli_real.py build/dev/tests/tessaro_prueba $(CLI_DIR)/node_modules/.bin
+	for v in $(CLI_VERSIONES); do bash tests/cli/instalar.sh $$v $(CLI_DIR)/$$v || exit 1; done
+	bash tests/cli/matriz.sh build/dev/tests/tessaro_prueba $(CLI_DIR) $(CLI_VERSIONES)
 
 # `make test` as above in a Debian 13 root made from this machine's package mirror, kept in
 # /var/cache/tessaro between runs (scripts/debian13.sh); as root, with sudo otherwise.

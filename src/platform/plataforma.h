@@ -49,14 +49,20 @@ struct Variable {
     std::string valor;
 };
 
-// Runs `linea` through the system shell, input from the null device and output and errors to
-// it, with our environment and `mas` on top. Its exit status, or no value on time-out or when
+// Runs the program `orden[0]`, a full path, with the rest of `orden` as its arguments, without
+// a shell (on Windows a batch file goes through cmd.exe: linea_windows.h). Input from the null
+// device, errors to it, and output too unless `salida` is given: then the first 64 KB of it go
+// there. Our environment with `mas` on top. Its exit status, or no value on time-out or when
 // it cannot be started. At the time-out the whole tree is asked to end (POSIX: SIGTERM to its
 // process group) and killed `gracia` later if it is still there; a Windows job has no gentle
 // form, it is killed.
-std::optional<int> ejecutar(const std::string& linea, std::chrono::milliseconds limite,
+std::optional<int> ejecutar(const std::vector<std::string>& orden, std::chrono::milliseconds limite,
                             const std::vector<Variable>& mas = {},
-                            std::chrono::milliseconds gracia = std::chrono::seconds(5));
+                            std::chrono::milliseconds gracia = std::chrono::seconds(5),
+                            std::string* salida = nullptr);
+
+// Whether `ruta` names a file that ejecutar can start.
+bool es_programa(const std::string& ruta);
 
 // What the system says of an error, as UTF-8 text in one line.
 std::string texto_error(const std::error_code& ec);

@@ -17,6 +17,7 @@
 #include <spawn.h>
 #include <string_view>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
@@ -38,6 +39,8 @@ int candado = -1;
 // Knocks waiting at most, and taken at once; a knock waits this long in milliseconds.
 constexpr int COLA = 8;
 constexpr int ESPERA_LLAMADA = 500;
+// A command's output kept at most, in bytes.
+constexpr std::size_t TOPE_SALIDA = 64 * 1024;
 
 sockaddr_in bucle_local(std::uint16_t puerto) {
     sockaddr_in dir{};
@@ -76,19 +79,25 @@ std::vector<std::string> entorno(const std::vector<Variable>& mas) {
     return todo;
 }
 
-// The child runs in a session of its own, so its pid names its whole process group.
-std::optional<pid_t> lanzar(const std::string& linea, const std::vector<Variable>& mas) {
+// The child runs in a session of its own, so its pid names its whole process group. Its
+// output goes to `salida` when that is a descriptor.
+std::optional<pid_t> lanzar(const std::vector<std::string>& orden, const std::vector<Variable>& mas,
+                            int salida) {
     std::vector<std::string> variables = entorno(mas);
     std::vector<char*> envp;
     for (std::string& v : variables)
         envp.push_back(v.data());
     envp.push_back(nullptr);
+    std::vector<char*> argv;
+    for (const std::string& a : orden)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     posix_spawn_file_actions_t acciones;
     posix_spawnattr_t atributos;
     posix_spawn_file_actions_init(&acciones);
     // Nothing to read: a command that waits for its input ends at once instead.
     posix_spawn_file_actions_addopen(&acciones, 0, "/dev/null", O_RDWR, 0);
-    posix_spawn_file_actions_adddup2(&acciones, 0, 1);
+    posix_spawn_file_actions_adddup2(&acciones, salida >= 0 ? salida : 0, 1);
     posix_spawn_file_actions_adddup2(&acciones, 0, 2);
     posix_spawn_file_actions_addclosefrom_np(&acciones, 3);
     posix_spawnattr_init(&atributos);
@@ -100,10 +109,10 @@ std::optional<pid_t> lanzar(const std::string& linea, const std::vector<Variable
     posix_spawnattr_setsigdefault(&atributos, &todas);
     posix_spawnattr_setflags(&atributos,
                              POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    const char* argv[] = {"sh", "-c", linea.c_str(), nullptr};
     pid_t pid = -1;
-    int error =
-        posix_spawn(&pid, "/bin/sh", &acciones, &atributos, const_cast<char**>(argv), envp.data());
+    int error = orden.empty() ? EINVAL
+                              : posix_spawn(&pid, orden[0].c_str(), &acciones, &atributos,
+                                            argv.data(), envp.data());
     posix_spawnattr_destroy(&atributos);
     posix_spawn_file_actions_destroy(&acciones);
     if (error != 0)
@@ -111,23 +120,55 @@ std::optional<pid_t> lanzar(const std::string& linea, const std::vector<Variable
     return pid;
 }
 
-// Sleeps until the child may have ended or the deadline passes; false once it has passed.
-bool dormir(int pidfd, reloj::time_point hasta) {
+// The read end of a command's output, and what came of it so far.
+struct Lector {
+    int fd = -1;
+    std::string* texto = nullptr;
+
+    // Takes what is there; past the cap it is read and dropped, so that the command never
+    // waits on a full pipe.
+    void leer() {
+        char trozo[4096];
+        for (;;) {
+            ssize_t n = read(fd, trozo, sizeof trozo);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n == 0) {
+                close(fd);
+                fd = -1;
+            }
+            if (n <= 0)
+                return;
+            const auto cabe = std::min<std::size_t>(
+                static_cast<std::size_t>(n), TOPE_SALIDA - std::min(TOPE_SALIDA, texto->size()));
+            texto->append(trozo, cabe);
+        }
+    }
+};
+
+// Sleeps until the child may have ended, its output has come or the deadline passes; false
+// once it has passed.
+bool dormir(int pidfd, reloj::time_point hasta, Lector* lector = nullptr) {
     auto resto = std::chrono::ceil<std::chrono::milliseconds>(hasta - reloj::now());
     if (resto.count() <= 0)
         return false;
-    if (pidfd < 0) {
+    const int tope = static_cast<int>(std::min<long long>(resto.count(), 60'000));
+    pollfd p[2] = {{pidfd, POLLIN, 0}, {lector ? lector->fd : -1, POLLIN, 0}};
+    if (pidfd < 0 && p[1].fd < 0) {
         std::this_thread::sleep_for(std::min(resto, std::chrono::milliseconds(50)));
         return true;
     }
-    pollfd p{pidfd, POLLIN, 0};
-    poll(&p, 1, static_cast<int>(std::min<long long>(resto.count(), 60'000)));
+    // Without a pidfd the child's end is looked for every 50 ms.
+    poll(p, 2, pidfd < 0 ? std::min(tope, 50) : tope);
+    if (p[1].revents != 0)
+        lector->leer();
     return true;
 }
 
 // Reaps the child if it ends before the deadline and gives its wait status. No value when
 // the deadline passed first (`vencido`; the child is still unreaped) or it cannot be waited for.
-std::optional<int> esperar(pid_t pid, reloj::time_point hasta, bool& vencido) {
+std::optional<int> esperar(pid_t pid, reloj::time_point hasta, bool& vencido,
+                           Lector* lector = nullptr) {
     // Through syscall(): the glibc 2.36 header lacks C linkage for C++.
     int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
     std::optional<int> fin;
@@ -138,13 +179,16 @@ std::optional<int> esperar(pid_t pid, reloj::time_point hasta, bool& vencido) {
             fin = estado;
         if (r == pid || (r < 0 && errno != EINTR))
             break;
-        if (!dormir(pidfd, hasta)) {
+        if (!dormir(pidfd, hasta, lector)) {
             vencido = true;
             break;
         }
     }
     if (pidfd >= 0)
         close(pidfd);
+    // What the child wrote just before it ended.
+    if (lector && lector->fd >= 0)
+        lector->leer();
     return fin;
 }
 
@@ -224,19 +268,36 @@ void llamar_candado(std::uint16_t puerto) {
     close(s);
 }
 
-std::optional<int> ejecutar(const std::string& linea, std::chrono::milliseconds limite,
-                            const std::vector<Variable>& mas, std::chrono::milliseconds gracia) {
+std::optional<int> ejecutar(const std::vector<std::string>& orden, std::chrono::milliseconds limite,
+                            const std::vector<Variable>& mas, std::chrono::milliseconds gracia,
+                            std::string* salida) {
     auto hasta = reloj::now() + limite;
-    auto pid = lanzar(linea, mas);
-    if (!pid)
+    int tubo[2] = {-1, -1};
+    if (salida && pipe2(tubo, O_CLOEXEC) != 0)
         return {};
+    auto pid = lanzar(orden, mas, tubo[1]);
+    if (tubo[1] >= 0)
+        close(tubo[1]);
+    Lector lector{tubo[0], salida};
+    if (lector.fd >= 0)
+        fcntl(lector.fd, F_SETFL, O_NONBLOCK);
+    std::optional<int> estado;
     bool vencido = false;
-    auto estado = esperar(*pid, hasta, vencido);
+    if (pid)
+        estado = esperar(*pid, hasta, vencido, salida ? &lector : nullptr);
+    if (lector.fd >= 0)
+        close(lector.fd);
     if (estado)
         return estado_de_salida(*estado);
     if (vencido)
         terminar_grupo(*pid, gracia);
     return {};
+}
+
+bool es_programa(const std::string& ruta) {
+    struct stat datos;
+    return !ruta.empty() && stat(ruta.c_str(), &datos) == 0 && S_ISREG(datos.st_mode) &&
+           access(ruta.c_str(), X_OK) == 0;
 }
 
 std::string texto_error(const std::error_code& ec) {

@@ -1,3 +1,4 @@
+#include "platform/linea_windows.h"
 #include "platform/plataforma.h"
 
 #include <algorithm>
@@ -30,6 +31,8 @@ SOCKET candado = INVALID_SOCKET;
 // Knocks waiting at most, and taken at once; a knock waits this long in milliseconds.
 constexpr int COLA = 8;
 constexpr long ESPERA_LLAMADA = 500;
+// A command's output kept at most, in bytes.
+constexpr std::size_t TOPE_SALIDA = 64 * 1024;
 
 sockaddr_in bucle_local(std::uint16_t puerto) {
     sockaddr_in dir{};
@@ -120,10 +123,12 @@ std::wstring entorno(const std::vector<Variable>& mas) {
 }
 
 // Started suspended, so that it is inside the job before it can start anything itself.
-// Only the handles listed are inherited, whatever else of ours is inheritable.
-bool lanzar(const std::string& linea, const std::vector<Variable>& mas, HANDLE nulo,
-            PROCESS_INFORMATION& pi) {
-    HANDLE lista[] = {nulo};
+// Only the handles listed are inherited, whatever else of ours is inheritable. The output goes
+// to `salida`, or with the errors to the null device.
+bool lanzar(const std::vector<std::string>& orden, const std::vector<Variable>& mas, HANDLE nulo,
+            HANDLE salida, PROCESS_INFORMATION& pi) {
+    HANDLE lista[] = {nulo, salida};
+    const SIZE_T cuantos = salida ? 2 : 1;
     SIZE_T tam = 0;
     InitializeProcThreadAttributeList(nullptr, 1, 0, &tam);
     std::vector<char> memoria(tam);
@@ -132,7 +137,7 @@ bool lanzar(const std::string& linea, const std::vector<Variable>& mas, HANDLE n
         return false;
     // Without the list the child would inherit every inheritable handle of ours.
     if (!UpdateProcThreadAttribute(atributos, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, lista,
-                                   sizeof lista, nullptr, nullptr)) {
+                                   cuantos * sizeof(HANDLE), nullptr, nullptr)) {
         DeleteProcThreadAttributeList(atributos);
         return false;
     }
@@ -140,21 +145,54 @@ bool lanzar(const std::string& linea, const std::vector<Variable>& mas, HANDLE n
     si.StartupInfo.cb = sizeof si;
     si.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
     si.StartupInfo.hStdInput = nulo;
-    si.StartupInfo.hStdOutput = nulo;
+    si.StartupInfo.hStdOutput = salida ? salida : nulo;
     si.StartupInfo.hStdError = nulo;
     si.lpAttributeList = atributos;
-    // /d skips the user's AutoRun commands; /s keeps the line exactly as given between the
-    // outer quotes.
-    std::wstring orden = L"cmd.exe /d /s /c \"" + ancho(linea) + L"\"";
-    std::wstring cmd = ruta_cmd();
+    const LineaWindows l = linea_windows(orden);
+    std::wstring linea = ancho(l.linea);
+    // The shell by its full path; a program by its own, never looked for elsewhere.
+    std::wstring programa = l.por_cmd ? ruta_cmd() : ancho(orden.empty() ? "" : orden[0]);
     std::wstring variables = entorno(mas);
-    BOOL ok = !cmd.empty() &&
-              CreateProcessW(cmd.c_str(), orden.data(), nullptr, nullptr, TRUE,
+    BOOL ok = !programa.empty() &&
+              CreateProcessW(programa.c_str(), linea.data(), nullptr, nullptr, TRUE,
                              CREATE_NO_WINDOW | CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT |
                                  CREATE_UNICODE_ENVIRONMENT,
                              variables.data(), nullptr, &si.StartupInfo, &pi);
     DeleteProcThreadAttributeList(atributos);
     return ok;
+}
+
+// Takes what is in the pipe; past the cap it is read and dropped, so that the command never
+// waits on a full pipe.
+void leer(HANDLE tubo, std::string& texto) {
+    DWORD hay = 0;
+    char trozo[4096];
+    while (PeekNamedPipe(tubo, nullptr, 0, nullptr, &hay, nullptr) && hay > 0) {
+        DWORD n = 0;
+        if (!ReadFile(tubo, trozo, std::min<DWORD>(hay, sizeof trozo), &n, nullptr) || n == 0)
+            return;
+        texto.append(trozo,
+                     std::min<std::size_t>(n, TOPE_SALIDA - std::min(TOPE_SALIDA, texto.size())));
+    }
+}
+
+// Waits for the process, draining its output meanwhile when it is wanted.
+bool esperar(HANDLE proceso, DWORD espera, HANDLE tubo, std::string* salida) {
+    if (!salida)
+        return WaitForSingleObject(proceso, espera) == WAIT_OBJECT_0;
+    const ULONGLONG hasta = GetTickCount64() + espera;
+    for (;;) {
+        leer(tubo, *salida);
+        const ULONGLONG ahora = GetTickCount64();
+        const DWORD paso =
+            ahora >= hasta ? 0 : static_cast<DWORD>(std::min<ULONGLONG>(hasta - ahora, 50));
+        if (WaitForSingleObject(proceso, paso) == WAIT_OBJECT_0) {
+            leer(tubo, *salida);
+            return true;
+        }
+        if (paso == 0)
+            return false;
+    }
 }
 
 // A job holds the whole tree, the command's later children included, so that a time-out can
@@ -229,15 +267,23 @@ void llamar_candado(std::uint16_t puerto) {
     closesocket(s);
 }
 
-std::optional<int> ejecutar(const std::string& linea, std::chrono::milliseconds limite,
-                            const std::vector<Variable>& mas, std::chrono::milliseconds) {
+std::optional<int> ejecutar(const std::vector<std::string>& orden, std::chrono::milliseconds limite,
+                            const std::vector<Variable>& mas, std::chrono::milliseconds,
+                            std::string* salida) {
     SECURITY_ATTRIBUTES heredable{sizeof heredable, nullptr, TRUE};
     // One handle for all three: nothing to read, and the output dropped.
     Asa nulo = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                            &heredable, OPEN_EXISTING, 0, nullptr);
+    HANDLE lectura = nullptr, escritura = nullptr;
+    if (salida && !CreatePipe(&lectura, &escritura, &heredable, 0))
+        return {};
+    Asa tubo = lectura;
+    Asa suyo = escritura;
+    if (tubo.h)
+        SetHandleInformation(tubo.h, HANDLE_FLAG_INHERIT, 0);
     Asa trabajo = nuevo_trabajo();
     PROCESS_INFORMATION pi{};
-    if (!nulo.h || !trabajo.h || !lanzar(linea, mas, nulo.h, pi))
+    if (!nulo.h || !trabajo.h || !lanzar(orden, mas, nulo.h, suyo.h, pi))
         return {};
     Asa proceso = pi.hProcess;
     Asa hilo = pi.hThread;
@@ -247,7 +293,7 @@ std::optional<int> ejecutar(const std::string& linea, std::chrono::milliseconds 
     }
     ResumeThread(hilo.h);
     auto espera = std::clamp<long long>(limite.count(), 0, INFINITE - 1);
-    if (WaitForSingleObject(proceso.h, static_cast<DWORD>(espera)) != WAIT_OBJECT_0) {
+    if (!esperar(proceso.h, static_cast<DWORD>(espera), tubo.h, salida)) {
         TerminateJobObject(trabajo.h, 1);
         WaitForSingleObject(proceso.h, INFINITE);
         return {};
@@ -255,6 +301,12 @@ std::optional<int> ejecutar(const std::string& linea, std::chrono::milliseconds 
     DWORD estado = 1;
     GetExitCodeProcess(proceso.h, &estado);
     return static_cast<int>(estado);
+}
+
+bool es_programa(const std::string& ruta) {
+    const DWORD atributos =
+        ruta.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(ancho(ruta).c_str());
+    return atributos != INVALID_FILE_ATTRIBUTES && !(atributos & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 // The library's own text comes in the ANSI code page, which is not UTF-8.

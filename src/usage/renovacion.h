@@ -1,17 +1,17 @@
 #pragma once
 
+#include "usage/busqueda.h"
 #include "usage/credenciales.h"
 
 #include <chrono>
+#include <compare>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace tessaro {
 
-// A status query: the CLI renews a token near its expiry and sends no prompt.
-inline constexpr const char* COMANDO_RENOVAR = "claude auth status";
-// For a CLI without the status query; it sends a prompt, which the user pays for.
-inline constexpr const char* COMANDO_ANTIGUO = R"(claude -p "test")";
 // The CLI renews a token only this close to its stored expiry.
 inline constexpr std::chrono::minutes MARGEN_VENCIMIENTO{5};
 
@@ -21,27 +21,39 @@ enum class Renovacion {
     cortada, // failed, killed at its time-out: the CLI's lock may be left behind
 };
 
-enum class Desenlace {
-    renovado,
-    fallido,
-    no_entendida, // a CLI without the command: another may do
+struct Version {
+    int mayor = 0, menor = 0, parche = 0;
+    friend auto operator<=>(const Version&, const Version&) = default;
 };
 
-// What one run of a renewal command came to, from the credentials file before and after it
-// and its exit status (no value when it was killed or never started). `rechazado`: the
-// service refused the token before.
-Desenlace juzgar(const LecturaToken& antes, const LecturaToken& despues, std::optional<int> salida,
-                 bool rechazado, std::chrono::system_clock::time_point ahora);
+// The release that `claude --version` prints ("2.1.358 (Claude Code)"); no value for
+// anything else.
+std::optional<Version> leer_version(std::string_view salida);
+
+enum class Paso {
+    lista_plugins, // renews on the way, with no prompt
+    prompt,        // one short prompt to the smallest model: the user pays for it
+};
+
+// The CLI's arguments for a step.
+std::vector<std::string> argumentos(Paso p);
+
+// What a renewal runs, in order, for a release (no value: not known) and a token that the
+// service refused although its stored expiry is still ahead (`vigente_rechazado`). After a step
+// that changed the file no other runs.
+std::vector<Paso> pasos(std::optional<Version> v, bool vigente_rechazado);
+
+// Whether a run of the CLI renewed the token, from the credentials file before and after it.
+bool juzgar(const LecturaToken& antes, const LecturaToken& despues);
 
 struct OpcionesRenovar {
-    std::string orden = COMANDO_RENOVAR;
-    std::string antigua = COMANDO_ANTIGUO;
     std::string cred_path = CRED_PATH;
-    std::chrono::milliseconds limite{std::chrono::seconds(120)}; // for both commands together
+    std::optional<Lugares> lugares;                              // no value: this system's
+    std::chrono::milliseconds limite{std::chrono::seconds(120)}; // for all the runs together
 };
 
 // Has the CLI renew the token in the credentials file, and reads the file to tell whether it
-// did. Blocks; never throws.
+// did. `rechazado`: the service refused the token before. Blocks; never throws.
 Renovacion renovar_token_cmd(bool rechazado, const OpcionesRenovar& opciones = {});
 
 } // namespace tessaro

@@ -1,23 +1,22 @@
 #!/usr/bin/env python3
-"""The card's token renewal with the real Claude Code CLI, against a local stand-in for the
-service's two hosts (tests/support/servicio_claude.py).
+"""The card's token renewal with one release of the real Claude Code CLI, in a home that this
+release has lived in, against a local stand-in for the service (tests/support/servicio_claude.py).
 
 Run as root inside a private network namespace (loopback only) and a private mount namespace,
-under an X server; `make test-cli` does it all:
+under an X server; `make test-cli` does it for every release it pins, side by side:
 
-    unshare -n -m -- xvfb-run -a python3 tests/cli/cli_real.py PROGRAM CLI_FOLDER [CASE ...]
+    unshare -n -m -- xvfb-run -a python3 tests/cli/cli_real.py PROGRAM CLI_BIN [CASE ...]
 
-PROGRAM is the test program (tessaro_prueba), CLI_FOLDER the folder that holds the real
-`claude`. It brings loopback up and bind-mounts a hosts file that sends api.anthropic.com and
-platform.claude.com there, where the server listens on port 443; the CLI trusts the server's
-test CA through NODE_EXTRA_CA_CERTS, the card through its command line. Each case has a home
-folder of its own. Exit status 0 when every case passes.
+PROGRAM is the test program (tessaro_prueba), CLI_BIN the folder that holds the real `claude`.
+The home is made once (hogar.hacer_casa: a valid token, a user's hooks and MCP server, one
+prompt); each case runs the card on a copy of it, its token left to expire or refused. The CLI
+trusts the server's test CA through NODE_EXTRA_CA_CERTS, the card through its command line.
+Exit status 0 when every case passes.
 """
 
 import json
 import os
 import queue
-import select
 import shutil
 import signal
 import subprocess
@@ -26,58 +25,24 @@ import tempfile
 import threading
 import time
 
-AQUI = os.path.dirname(os.path.abspath(__file__))
-SERVICIO = os.path.join(AQUI, "..", "support", "servicio_claude.py")
-HOSTS = "127.0.0.1 localhost\n127.0.0.1 api.anthropic.com\n127.0.0.1 platform.claude.com\n"
+import hogar
+from hogar import Fallo, comprobar, MENSAJES, NUEVO, REFRESCO, USO, VIEJO
+
 URL = "https://api.anthropic.com/api/oauth/usage"
-VIEJO, NUEVO = "token-viejo", "token-nuevo"
-USO, REFRESCO, MENSAJES = "/api/oauth/usage", "/v1/oauth/token", "/v1/messages"
 SIN_TOKEN = "Sin token. Inicia sesion en Claude Code."
 NO_RENOVADO = "No se pudo renovar. Abre Claude Code."
 VENCIDO = "Token vencido. Toca el boton TOKEN."
-ESPERA = 60  # the longest that any one wait may take, in seconds
 CALMA = 4  # how long nothing more must happen, in seconds
-# What the card's environment must not bring along: the CLI would follow it elsewhere.
-AJENAS = ("HTTPS_PROXY", "HTTP_PROXY", "ALL_PROXY", "NO_PROXY", "ANTHROPIC_API_KEY",
-          "ANTHROPIC_AUTH_TOKEN", "ANTHROPIC_BASE_URL", "CLAUDE_CONFIG_DIR",
-          "CLAUDE_CODE_OAUTH_TOKEN")
-
-
-class Fallo(Exception):
-    pass
-
-
-def ms_desde_ahora(segundos):
-    return int((time.time() + segundos) * 1000)
-
-
-def credenciales(token, vence_en):
-    return {"claudeAiOauth": {"accessToken": token, "refreshToken": "refresco-viejo",
-                              "expiresAt": ms_desde_ahora(vence_en),
-                              "scopes": ["user:inference", "user:profile",
-                                         "user:sessions:claude_code"],
-                              "subscriptionType": "max"}}
-
-
-def mismo_espacio(tipo):
-    """Whether this process shares the namespace of that type with the machine's first process."""
-    try:
-        return os.stat(f"/proc/self/ns/{tipo}").st_ino == os.stat(f"/proc/1/ns/{tipo}").st_ino
-    except OSError:
-        return False
-
-
-def aislar(carpeta):
-    enlaces = subprocess.run(["ip", "-o", "link", "show"], capture_output=True, text=True,
-                             check=True).stdout.split("\n")
-    if [e for e in enlaces if e.strip() and ": lo:" not in e] or mismo_espacio("mnt"):
-        sys.exit("cli_real.py: run it inside `unshare -n -m`: it serves port 443 and mounts "
-                 "over /etc/hosts")
-    subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
-    hosts = os.path.join(carpeta, "hosts")
-    with open(hosts, "w") as f:
-        f.write(HOSTS)
-    subprocess.run(["mount", "--bind", hosts, "/etc/hosts"], check=True)
+TOPE_BYTES = 8 * 1024  # every prompt request of one renewal together
+# What was measured of the releases (tests/cli/medir.py), as the card's table has it: from
+# which one a renewal sends no prompt, and from which one the prompt renews a refused token.
+SIN_PROMPT_DESDE = (2, 1, 301)
+RECHAZO_DESDE = (2, 1, 229)
+# From which one the CLI empties the file when the refresh token is refused.
+VACIA_DESDE = (2, 1, 229)
+# The CLI's own one-token request to read the account's limits, sent before a prompt by 2.0
+# and early 2.1: no prompt of the card's, but counted in the bytes.
+CUOTA = [{"role": "user", "content": "quota"}]
 
 
 def matar_restos(casa):
@@ -93,66 +58,49 @@ def matar_restos(casa):
 
 
 class Escena:
-    """One server, one home folder and one card on them; cerrar() ends all of it."""
+    """One server, one copy of the lived-in home and one card on them; cerrar() ends it all."""
 
-    def __init__(self, base, nombre, programa, cli, credencial, refresco="ok", antiguo=False):
-        self.dir = tempfile.mkdtemp(prefix=nombre + "-", dir=base)
-        self.casa = os.path.join(self.dir, "casa")
-        os.makedirs(os.path.join(self.casa, ".claude"))
-        self.cred = os.path.join(self.casa, ".claude", ".credentials.json")
-        with open(os.open(self.cred, os.O_WRONLY | os.O_CREAT, 0o600), "w") as f:
-            json.dump(credencial, f)
-        self.log = os.path.join(self.dir, "peticiones.jsonl")
+    def __init__(self, r, nombre, credencial, refresco="ok", nativo=False):
+        self.r = r
+        self.dir = tempfile.mkdtemp(prefix=nombre + "-", dir=r.base)
+        self.casa = hogar.copiar_casa(r.plantilla, os.path.join(self.dir, "casa"))
+        self.cred = hogar.escribir_credenciales(self.casa, credencial)
+        self.antes = hogar.transcritos(self.casa)
         self.registro = os.path.join(self.dir, "renovaciones")
         self.lineas = queue.Queue()
         self.ultimos = []
-        self.servidor = self.tarjeta = self.errores = None
-        self.base, self.programa, self.cli = base, programa, cli
-        self.refresco, self.antiguo = refresco, antiguo
+        self.servicio = self.tarjeta = self.errores = None
+        self.refresco, self.nativo = refresco, nativo
 
     def arrancar(self):
-        certs = os.path.join(self.base, "certs")
-        refresco, cli, programa = self.refresco, self.cli, self.programa
-        self.servidor = subprocess.Popen(
-            [sys.executable, SERVICIO, "--cert", os.path.join(certs, "servicio.pem"),
-             "--key", os.path.join(certs, "servicio.key"), "--nuevo", NUEVO,
-             "--refresco", refresco, "--log", self.log, "--port", "443"],
-            stdout=subprocess.PIPE, text=True)
-        listo, _, _ = select.select([self.servidor.stdout], [], [], ESPERA)
-        if not listo or not self.servidor.stdout.readline().strip():
-            raise Fallo("the server did not start")
-        path = [cli, os.environ["PATH"]]
-        if self.antiguo:
-            path.insert(0, self.cli_antiguo(cli))
-        entorno = {k: v for k, v in os.environ.items() if k not in AJENAS}
-        # The CLI's temporary files go where the case's are removed.
-        entorno.update(HOME=self.casa, PATH=os.pathsep.join(path), XDG_RUNTIME_DIR=self.dir,
-                       TMPDIR=self.dir, NODE_EXTRA_CA_CERTS=os.path.join(certs, "ca.pem"))
+        self.servicio = hogar.Servicio(self.r.certs, os.path.join(self.dir, "peticiones.jsonl"),
+                                       self.refresco)
+        path = [os.environ["PATH"]]
+        if self.nativo:
+            # Where the native installer puts it, which no menu-started session has on its path.
+            local = os.path.join(self.casa, ".local", "bin")
+            os.makedirs(local, exist_ok=True)
+            os.symlink(os.path.realpath(os.path.join(self.r.bin, "claude")),
+                       os.path.join(local, "claude"))
+        else:
+            path.insert(0, self.r.bin)
+        entorno = hogar.entorno(self.casa, path, self.r.certs, self.dir)
         self.errores = open(os.path.join(self.dir, "tarjeta.err"), "w")
+        # Started as from a menu: in the home folder.
         self.tarjeta = subprocess.Popen(
-            [programa, "--mandos", URL, os.path.join(certs, "ca.pem"), self.registro],
+            [self.r.programa, "--mandos", URL, os.path.join(self.r.certs, "ca.pem"),
+             self.registro],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=self.errores, text=True,
-            env=entorno, cwd=self.dir)
+            env=entorno, cwd=self.casa)
         threading.Thread(target=self.leer_salida, daemon=True).start()
         self.linea("mostrada", "the card's first frame")
-
-    def cli_antiguo(self, cli):
-        """A CLI that knows only -p, as one before the status query: the real one behind it."""
-        carpeta = os.path.join(self.dir, "antiguo")
-        os.makedirs(carpeta)
-        guion = os.path.join(carpeta, "claude")
-        with open(guion, "w") as f:
-            f.write('#!/bin/sh\necho "$*" >> "$HOME/llamadas"\n[ "$1" = -p ] || exit 1\n'
-                    f'exec "{os.path.join(cli, "claude")}" "$@"\n')
-        os.chmod(guion, 0o755)
-        return carpeta
 
     def leer_salida(self):
         for linea in self.tarjeta.stdout:
             self.lineas.put(linea.rstrip("\n"))
 
     def linea(self, comienzo, que):
-        hasta = time.monotonic() + ESPERA
+        hasta = time.monotonic() + hogar.ESPERA
         while time.monotonic() < hasta:
             try:
                 linea = self.lineas.get(timeout=max(0.0, hasta - time.monotonic()))
@@ -160,7 +108,7 @@ class Escena:
                 break
             if linea.startswith(comienzo):
                 return linea
-        raise Fallo(f"{que}: not within {ESPERA} s")
+        raise Fallo(f"{que}: not within {hogar.ESPERA} s")
 
     def orden(self, texto):
         self.tarjeta.stdin.write(texto + "\n")
@@ -172,12 +120,7 @@ class Escena:
         return self.ultimos
 
     def peticiones(self, ruta=None):
-        try:
-            with open(self.log, encoding="utf-8") as f:
-                todas = [json.loads(l) for l in f if l.strip()]
-        except FileNotFoundError:
-            todas = []
-        return [p for p in todas if ruta is None or p["path"].split("?")[0] == ruta]
+        return self.servicio.peticiones(ruta)
 
     def renovaciones(self):
         try:
@@ -186,22 +129,11 @@ class Escena:
         except FileNotFoundError:
             return []
 
-    def llamadas(self):
-        try:
-            with open(os.path.join(self.casa, "llamadas")) as f:
-                return f.read().splitlines()
-        except FileNotFoundError:
-            return []
-
-    def transcritos(self):
-        proyectos = os.path.join(self.casa, ".claude", "projects")
-        return [os.path.join(d, n) for d, _, ns in os.walk(proyectos) for n in ns]
-
     def esperar(self, condicion, que):
-        hasta = time.monotonic() + ESPERA
+        hasta = time.monotonic() + hogar.ESPERA
         while not condicion():
             if time.monotonic() > hasta:
-                raise Fallo(f"{que}: not within {ESPERA} s")
+                raise Fallo(f"{que}: not within {hogar.ESPERA} s")
             time.sleep(0.2)
 
     def muestra(self, texto):
@@ -218,16 +150,17 @@ class Escena:
         if self.errores:
             self.errores.close()
         matar_restos(self.casa)
-        if self.servidor:
-            self.servidor.terminate()
-            self.servidor.wait()
+        if self.servicio:
+            self.servicio.cerrar()
 
     def informe(self):
         lineas = [f"  renewals recorded (1 renewed, 0 failed, 2 killed): {self.renovaciones()}",
                   f"  last texts on the card: {self.ultimos}", "  requests the server received:"]
-        for p in self.peticiones():
-            quien = "old" if p["bearer"] == VIEJO else "new" if p["bearer"] == NUEVO else "-"
-            lineas.append(f"    {p['method']} {p['host']}{p['path']} token {quien}")
+        for p in self.peticiones() if self.servicio else []:
+            quien = {VIEJO: "old", NUEVO: "new"}.get(p["bearer"], "-")
+            modelo = (p["body"] or {}).get("model", "") if isinstance(p["body"], dict) else ""
+            lineas.append(f"    {p['method']} {p['host']}{p['path']} token {quien} "
+                          f"{p['bytes']} B {modelo}")
         if self.errores:
             self.errores.flush()
             with open(self.errores.name) as f:
@@ -236,15 +169,29 @@ class Escena:
         return "\n".join(lineas)
 
 
-def comprobar(condicion, que):
-    if not condicion:
-        raise Fallo(que)
+def prompts(e):
+    """The prompt requests: every one to the smallest model, all of them within the cap, one
+    prompt at most (sent again after a refusal); none where the release renews without."""
+    todas = e.peticiones(MENSAJES)
+    propias = [p for p in todas if (p["body"] or {}).get("messages") != CUOTA]
+    modelos = {(p["body"] or {}).get("model", "") for p in todas}
+    comprobar(all("haiku" in m for m in modelos), f"a prompt to {modelos}")
+    total = sum(p["bytes"] for p in todas)
+    comprobar(total <= TOPE_BYTES, f"{total} bytes of prompts, more than {TOPE_BYTES}")
+    distintos = {json.dumps(p["body"]["messages"]) for p in propias}
+    comprobar(len(distintos) <= 1, f"{len(distintos)} prompts: {distintos}")
+    for d in distintos:
+        comprobar('"test"' in d, f"a prompt that is not the card's: {d[:200]}")
+    if e.r.version >= SIN_PROMPT_DESDE:
+        comprobar(not todas, f"{len(todas)} prompt requests from a release that needs none")
+    return len(todas), total
 
 
-def sin_coste(e):
-    comprobar(not e.peticiones(MENSAJES), "a prompt went to /v1/messages")
-    comprobar(not e.transcritos(), f"a transcript was written: {e.transcritos()}")
-    comprobar(not e.peticiones("/api/hello"), "the CLI's other traffic was not turned off")
+def limpio(e):
+    """No hook fired, no MCP server started, no transcript written."""
+    comprobar(not hogar.marcas(e.casa), f"marks left: {hogar.marcas(e.casa)}")
+    nuevos = [t for t in hogar.transcritos(e.casa) if t not in e.antes]
+    comprobar(not nuevos, f"a transcript was written: {nuevos}")
 
 
 def en_calma(e, renovaciones):
@@ -255,27 +202,43 @@ def en_calma(e, renovaciones):
               f"renewals {e.renovaciones()}, {renovaciones} expected")
 
 
-def caso_vencido(e):
-    """The token within minutes of its expiry: refused, renewed by the status query."""
+def renovado(e):
     e.esperar(lambda: e.renovaciones() == ["1"], "one renewal that renewed")
     e.esperar(lambda: [p for p in e.peticiones(USO) if p["bearer"] == NUEVO],
               "a query with the new token")
     e.esperar(lambda: e.muestra("EN VIVO") and e.muestra("12%"), "the figures on the card")
-    comprobar(e.peticiones(USO)[0]["bearer"] == VIEJO, "the first query did not send the old token")
+    # A token past its stored expiry is not sent at all: the card renews it first.
+    comprobar({p["bearer"] for p in e.peticiones(USO)} <= {VIEJO, NUEVO}, "a query with another token")
     comprobar(len(e.peticiones(REFRESCO)) == 1, f"{len(e.peticiones(REFRESCO))} refreshes")
-    sin_coste(e)
     with open(e.cred) as f:
         comprobar(json.load(f)["claudeAiOauth"]["accessToken"] == NUEVO, "the file not renewed")
+    limpio(e)
+    return prompts(e)
+
+
+def caso_vencido(e):
+    """The token left to expire: renewed, and the next query carries the new one."""
+    return renovado(e)
+
+
+def caso_nativo(e):
+    """`claude` only in ~/.local/bin, which the card's search path lacks: found there all the same."""
+    return renovado(e)
 
 
 def caso_refresco_rechazado(e):
-    """The refresh token refused: the CLI empties the file; the card says so and stops."""
-    e.esperar(lambda: e.renovaciones() == ["0"], "one failed renewal")
-    e.esperar(lambda: e.muestra(SIN_TOKEN), "Sin token on the card")
-    en_calma(e, ["0"])
-    comprobar(e.muestra(SIN_TOKEN), "Sin token went from the card")
-    comprobar(len(e.peticiones(REFRESCO)) == 1, f"{len(e.peticiones(REFRESCO))} refreshes")
-    sin_coste(e)
+    """The refresh token refused: the CLI empties the file; the card says so and stops. Before
+    2.1.229 the CLI leaves the file as it was: two failed renewals, and the card stops there."""
+    if e.r.version >= VACIA_DESDE:
+        fallos, texto = ["0"], SIN_TOKEN
+    else:
+        fallos, texto = ["0", "0"], VENCIDO
+    e.esperar(lambda: e.renovaciones() == fallos, f"{len(fallos)} failed renewals")
+    e.esperar(lambda: e.muestra(texto), f"{texto} on the card")
+    en_calma(e, fallos)
+    comprobar(e.muestra(texto), f"{texto} went from the card")
+    limpio(e)
+    return prompts(e)
 
 
 def caso_token_a_mano(e):
@@ -286,61 +249,75 @@ def caso_token_a_mano(e):
     e.esperar(lambda: len(e.peticiones(USO)) >= 2, "the query after the renewal")
     e.esperar(lambda: e.muestra("EN VIVO"), "the figures back on the card")
     comprobar(not e.muestra(NO_RENOVADO), "a failure on the card")
-    comprobar(not e.peticiones(REFRESCO), "a refresh of a valid token")
-    sin_coste(e)
+    otras = [p["path"] for p in e.peticiones() if p["path"].split("?")[0] != USO]
+    comprobar(not otras, f"the CLI sent {otras}")
+    limpio(e)
+    return 0, 0
 
 
 def caso_rechazado_y_vigente(e):
-    """A token refused hours before its stored expiry: the status query cannot help."""
-    e.esperar(lambda: e.renovaciones() == ["0", "0"], "two failed automatic renewals")
-    e.esperar(lambda: e.muestra(VENCIDO), "the expired token's text on the card")
-    en_calma(e, ["0", "0"])
-    comprobar(not e.peticiones(REFRESCO), "a refresh of a token that was not near its expiry")
-    sin_coste(e)
-
-
-def caso_cli_antiguo(e):
-    """A CLI without the status query: the way back, claude -p "test", runs once and renews."""
-    e.esperar(lambda: e.renovaciones() == ["1"], "one renewal that renewed")
-    e.esperar(lambda: e.muestra("EN VIVO"), "the figures on the card")
-    comprobar(e.llamadas() == ["auth status", "-p test"], f"the CLI was run as {e.llamadas()}")
-    comprobar(len(e.peticiones(REFRESCO)) == 1, f"{len(e.peticiones(REFRESCO))} refreshes")
-    # What the way back costs, and why it is only the way back.
-    comprobar(e.peticiones(MENSAJES), "the way back sent no prompt: was it run?")
+    """A token refused hours before its stored expiry: one prompt where that renews it, and
+    nothing where it does not."""
+    if e.r.version >= RECHAZO_DESDE:
+        e.esperar(lambda: e.renovaciones() == ["1"], "one renewal that renewed")
+        e.esperar(lambda: e.muestra("EN VIVO"), "the figures on the card")
+    else:
+        e.esperar(lambda: e.renovaciones() == ["0", "0"], "two failed automatic renewals")
+        e.esperar(lambda: e.muestra(VENCIDO), "the expired token's text on the card")
+        en_calma(e, ["0", "0"])
+        otras = [p["path"] for p in e.peticiones() if p["path"].split("?")[0] != USO]
+        comprobar(not otras, f"the CLI was run and sent {otras}")
+    limpio(e)
+    n, total = len(e.peticiones(MENSAJES)), sum(p["bytes"] for p in e.peticiones(MENSAJES))
+    comprobar(total <= 2 * TOPE_BYTES, f"{total} bytes of prompts")
+    return n, total
 
 
 CASOS = {
-    "vencido": (caso_vencido, credenciales(VIEJO, 120), {}),
-    "refresco_rechazado": (caso_refresco_rechazado, credenciales(VIEJO, 120),
+    "vencido": (caso_vencido, lambda: hogar.credenciales(VIEJO, -3600), {}),
+    "refresco_rechazado": (caso_refresco_rechazado, lambda: hogar.credenciales(VIEJO, -3600),
                            {"refresco": "invalid_grant"}),
-    "token_a_mano": (caso_token_a_mano, credenciales(NUEVO, 8 * 3600), {}),
-    "rechazado_y_vigente": (caso_rechazado_y_vigente, credenciales(VIEJO, 8 * 3600), {}),
-    "cli_antiguo": (caso_cli_antiguo, credenciales(VIEJO, 120), {"antiguo": True}),
+    "token_a_mano": (caso_token_a_mano, lambda: hogar.credenciales(NUEVO, 8 * 3600), {}),
+    "rechazado_y_vigente": (caso_rechazado_y_vigente,
+                            lambda: hogar.credenciales(VIEJO, 8 * 3600), {}),
+    "nativo": (caso_nativo, lambda: hogar.credenciales(VIEJO, -3600), {"nativo": True}),
 }
+
+
+class Release:
+    def __init__(self, base, programa, bin_cli):
+        self.base, self.programa, self.bin = base, programa, bin_cli
+        _, texto = hogar.correr([os.path.join(bin_cli, "claude"), "--version"], os.environ, base)
+        self.texto = texto.strip()
+        self.version = tuple(int(x) for x in self.texto.split()[0].split("."))
+        self.certs = hogar.aislar(base)
+        self.plantilla = hogar.hacer_casa(os.path.join(base, "plantilla"), bin_cli, self.certs)
 
 
 def main():
     if len(sys.argv) < 3:
         sys.exit(__doc__)
-    programa, cli = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    programa, bin_cli = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     elegidos = sys.argv[3:] or list(CASOS)
     base = tempfile.mkdtemp(prefix="tessaro-cli-")
     fallidos = []
     try:
-        aislar(base)
-        subprocess.run([sys.executable, SERVICIO, "--make-certs", os.path.join(base, "certs")],
-                       check=True)
+        os.makedirs(os.path.join(base, "plantilla"))
+        inicio = time.monotonic()
+        r = Release(base, programa, bin_cli)
+        print(f"{r.texto}: lived-in home made ({time.monotonic() - inicio:.1f} s)", flush=True)
         for nombre in elegidos:
             caso, credencial, opciones = CASOS[nombre]
             inicio = time.monotonic()
-            e = Escena(base, nombre, programa, cli, credencial, **opciones)
+            e = Escena(r, nombre, credencial(), **opciones)
             try:
                 e.arrancar()
-                caso(e)
-                print(f"ok    {nombre} ({time.monotonic() - inicio:.1f} s)", flush=True)
+                n, total = caso(e)
+                print(f"ok    {r.texto} {nombre} ({time.monotonic() - inicio:.1f} s; "
+                      f"{n} prompt requests, {total} B)", flush=True)
             except Exception as f:  # noqa: BLE001 - every failure is the case's, and reported
                 fallidos.append(nombre)
-                print(f"FAIL  {nombre}: {f}\n{e.informe()}", flush=True)
+                print(f"FAIL  {r.texto} {nombre}: {f}\n{e.informe()}", flush=True)
             finally:
                 e.cerrar()
     finally:

@@ -51,11 +51,6 @@ bool esperar_archivo(const fs::path& archivo, std::chrono::milliseconds limite) 
     return true;
 }
 
-// Built by appending: GCC 12 at -O2 sees an overlap in `"\"" + texto(p)` that is not there.
-std::string citar(const fs::path& p) {
-    return std::string(1, '"').append(texto(p)).append(1, '"');
-}
-
 #ifdef _WIN32
 
 std::uint16_t puerto_libre() {
@@ -73,12 +68,12 @@ std::uint16_t puerto_libre() {
 }
 
 // A named event: the child tells our object from an unrelated handle of the same value.
-std::string abrir_heredable() {
+std::vector<std::string> abrir_heredable() {
     SECURITY_ATTRIBUTES heredable{sizeof heredable, nullptr, TRUE};
     std::random_device azar;
     std::string nombre = "tessaro-prueba-" + std::to_string(azar());
     HANDLE h = CreateEventA(&heredable, TRUE, FALSE, nombre.c_str());
-    return std::to_string(reinterpret_cast<std::uintptr_t>(h)) + " " + nombre;
+    return {std::to_string(reinterpret_cast<std::uintptr_t>(h)), nombre};
 }
 
 std::optional<std::string> variable(const std::string& nombre) {
@@ -119,8 +114,8 @@ std::uint16_t puerto_libre() {
 }
 
 // Deliberately without close-on-exec.
-std::string abrir_heredable() {
-    return std::to_string(open("/dev/null", O_RDONLY));
+std::vector<std::string> abrir_heredable() {
+    return {std::to_string(open("/dev/null", O_RDONLY))};
 }
 
 std::optional<std::string> variable(const std::string& nombre) {

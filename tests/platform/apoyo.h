@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace apoyo {
 
@@ -38,15 +39,12 @@ std::string leer(const fs::path& archivo);
 void anadir(const fs::path& archivo, const std::string& linea);
 bool esperar_archivo(const fs::path& archivo, std::chrono::milliseconds limite);
 
-// The path in double quotes, as the shell needs it.
-std::string citar(const fs::path& p);
-
 // A loopback port that was free a moment ago.
 std::uint16_t puerto_libre();
 
 // Opens something that a careless child start would inherit, and returns the helper's
 // arguments that name it.
-std::string abrir_heredable();
+std::vector<std::string> abrir_heredable();
 
 std::optional<std::string> variable(const std::string& nombre);
 

@@ -14,13 +14,19 @@
 namespace {
 
 using namespace std::chrono_literals;
-using apoyo::citar;
 using apoyo::ruta;
+using Orden = std::vector<std::string>;
 namespace fs = std::filesystem;
 namespace plataforma = tessaro::plataforma;
 
-std::string ayudante(const std::string& argumentos) {
-    return citar(ruta(plataforma::carpeta_programa()) / apoyo::AYUDANTE) + " " + argumentos;
+Orden ayudante(const Orden& argumentos) {
+    Orden o = {apoyo::texto(ruta(plataforma::carpeta_programa()) / apoyo::AYUDANTE)};
+    o.insert(o.end(), argumentos.begin(), argumentos.end());
+    return o;
+}
+
+std::string en(const std::filesystem::path& carpeta, const char* nombre) {
+    return apoyo::texto(carpeta / nombre);
 }
 
 // A fresh folder for each test's files, removed afterwards.
@@ -30,26 +36,26 @@ protected:
     const fs::path& dir = carpeta.ruta();
 };
 
-// One table for both systems: the line goes to /bin/sh or to cmd.exe. In `linea`, {A} is
-// the helper, {D} the test's folder and {H} what `abrir_heredable` opened.
+// One table for both systems. In `orden`, {D} stands for the test's folder and {H} for the
+// arguments that name what `abrir_heredable` opened; the helper comes first unless `solo`.
 struct CasoOrden {
     const char* nombre;
-    const char* linea;
+    Orden orden;
     std::chrono::milliseconds limite;
-    std::optional<int> esperado; // no value: killed at the time-out
-    bool cualquier_fallo = false;
+    std::optional<int> esperado; // no value: killed at the time-out, or never started
+    bool solo = false;
     bool arbol = false; // {D}/listo must exist afterwards and {D}/tarde never appear
 };
 
 const CasoOrden CASOS_ORDEN[] = {
-    {"exito", "exit 0", 10s, 0},
-    {"fallo", "exit 1", 10s, 1},
-    {"orden_inexistente", "tessaro-orden-que-no-existe -p x", 10s, {}, true},
-    {"entrada_y_salidas_nulas_y_nada_heredado", "{A} aislado {H}", 10s, 0},
+    {"exito", {"salir", "0"}, 10s, 0},
+    {"fallo", {"salir", "1"}, 10s, 1},
+    {"programa_inexistente", {"{D}/tessaro-no-existe"}, 10s, {}, true},
+    {"entrada_y_salidas_nulas_y_nada_heredado", {"aislado", "{H}"}, 10s, 0},
     // The grandchild writes `tarde` 4.5 s after it starts, well after the 4 s time-out; under
     // wine on a busy machine the child and the grandchild take seconds to start.
     {"el_arbol_entero_muere_al_vencer",
-     "{A} arbol \"{D}/listo\" \"{D}/tarde\" 4500",
+     {"arbol", "{D}/listo", "{D}/tarde", "4500"},
      4s,
      {},
      false,
@@ -60,34 +66,31 @@ void PrintTo(const CasoOrden& c, std::ostream* os) {
     *os << c.nombre;
 }
 
-class Orden : public ConCarpeta, public ::testing::WithParamInterface<CasoOrden> {
+class Ordenes : public ConCarpeta, public ::testing::WithParamInterface<CasoOrden> {
 protected:
-    std::string linea(std::string s, const std::string& heredable) {
-        auto poner = [&s](const std::string& clave, const std::string& valor) {
-            for (auto i = s.find(clave); i != std::string::npos; i = s.find(clave, i))
-                s.replace(i, clave.size(), valor);
-        };
-        poner("{A}", ayudante(""));
-        poner("{D}", apoyo::texto(dir));
-        poner("{H}", heredable);
-        return s;
+    Orden orden(const CasoOrden& c, const Orden& heredable) {
+        Orden o;
+        for (std::string a : c.orden) {
+            if (a == "{H}") {
+                o.insert(o.end(), heredable.begin(), heredable.end());
+                continue;
+            }
+            if (a.starts_with("{D}"))
+                a = apoyo::texto(dir) + a.substr(3);
+            o.push_back(a);
+        }
+        return c.solo ? o : ayudante(o);
     }
 };
 
-TEST_P(Orden, DaElEstadoDeSalidaOMataTodoAlVencer) {
+TEST_P(Ordenes, DaElEstadoDeSalidaOMataTodoAlVencer) {
     const auto& c = GetParam();
     // Ours and inheritable unless the child start keeps it out, like the lock.
     ASSERT_EQ(plataforma::tomar_candado(apoyo::puerto_libre()), plataforma::Candado::tomado);
-    std::string l = linea(c.linea, apoyo::abrir_heredable());
+    const Orden o = orden(c, apoyo::abrir_heredable());
 
-    auto salida = plataforma::ejecutar(l, c.limite);
+    EXPECT_EQ(plataforma::ejecutar(o, c.limite), c.esperado);
 
-    if (c.cualquier_fallo) {
-        ASSERT_TRUE(salida.has_value());
-        EXPECT_NE(*salida, 0);
-    } else {
-        EXPECT_EQ(salida, c.esperado);
-    }
     if (c.arbol) {
         ASSERT_TRUE(fs::exists(dir / "listo")) << "the grandchild never started";
         std::this_thread::sleep_for(4700ms);
@@ -95,7 +98,7 @@ TEST_P(Orden, DaElEstadoDeSalidaOMataTodoAlVencer) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Casos, Orden, ::testing::ValuesIn(CASOS_ORDEN),
+INSTANTIATE_TEST_SUITE_P(Casos, Ordenes, ::testing::ValuesIn(CASOS_ORDEN),
                          [](const auto& info) { return std::string(info.param.nombre); });
 
 // The lock holder is another process, which either ends on its own or is killed by the
@@ -120,12 +123,12 @@ TEST_P(Candado, RechazadoMientrasOtroLoTieneYLibreEnCuantoAcaba) {
     auto fin = dir / "fin";
     std::optional<int> dueno_salida = -1;
     std::thread dueno([&] {
-        auto linea = ayudante("candado " + puerto + " " + citar(listo) + " " + citar(fin));
+        auto orden = ayudante({"candado", puerto, apoyo::texto(listo), apoyo::texto(fin)});
         // Long enough for the other two checks to start under wine before the kill.
-        dueno_salida = plataforma::ejecutar(linea, matarlo ? 10s : 30s);
+        dueno_salida = plataforma::ejecutar(orden, matarlo ? 10s : 30s);
     });
     bool tomado = apoyo::esperar_archivo(listo, 20s);
-    auto otro = plataforma::ejecutar(ayudante("probar " + puerto), 20s);
+    auto otro = plataforma::ejecutar(ayudante({"probar", puerto}), 20s);
     auto aqui = plataforma::tomar_candado(static_cast<std::uint16_t>(std::stoi(puerto)));
     if (!matarlo)
         apoyo::escribir(fin, "");
@@ -135,7 +138,7 @@ TEST_P(Candado, RechazadoMientrasOtroLoTieneYLibreEnCuantoAcaba) {
     EXPECT_EQ(otro, 1) << "a second holder was let in";
     EXPECT_EQ(aqui, plataforma::Candado::en_uso) << "a second holder was let in";
     EXPECT_EQ(dueno_salida, matarlo ? std::nullopt : std::optional<int>(0));
-    EXPECT_EQ(plataforma::ejecutar(ayudante("probar " + puerto), 20s), 0)
+    EXPECT_EQ(plataforma::ejecutar(ayudante({"probar", puerto}), 20s), 0)
         << "the port stayed taken after its holder ended";
 }
 
@@ -146,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Casos, Candado, ::testing::ValuesIn(CASOS_CANDADO),
 // A refusal for another reason than "in use" (here a port below 1024 for an ordinary user;
 // on Windows a port range the system reserves) is no other copy: the card runs without it.
 TEST(CandadoRechazado, PorOtraCausaNoEsOtraCopia) {
-    EXPECT_EQ(plataforma::ejecutar(ayudante("sin_privilegios 1"), 20s), 2);
+    EXPECT_EQ(plataforma::ejecutar(ayudante({"sin_privilegios", "1"}), 20s), 2);
 }
 #endif
 
@@ -173,10 +176,12 @@ class Termino : public ConCarpeta, public ::testing::WithParamInterface<CasoTerm
 
 TEST_P(Termino, AlVencerPrimeroSePideQueAcabe) {
     const auto& c = GetParam();
-    auto linea = ayudante("aguantar " + citar(dir / "listo") + " " + citar(dir / "term") + " " +
-                          citar(dir / "tarde") + " 3000" + (c.terco ? " terco" : ""));
+    Orden orden =
+        ayudante({"aguantar", en(dir, "listo"), en(dir, "term"), en(dir, "tarde"), "3000"});
+    if (c.terco)
+        orden.push_back("terco");
 
-    EXPECT_EQ(plataforma::ejecutar(linea, 1s, {}, c.gracia), std::nullopt);
+    EXPECT_EQ(plataforma::ejecutar(orden, 1s, {}, c.gracia), std::nullopt);
 
     ASSERT_TRUE(fs::exists(dir / "listo")) << "the command never started";
     EXPECT_TRUE(fs::exists(dir / "term")) << "killed without being asked to end";
@@ -214,8 +219,9 @@ TEST_F(ConCarpeta, PrepararProcesoDejaEsperarHijosSinClavesNiSenalesIgnoradas) {
     EXPECT_TRUE(ignorada(SIGPIPE));
     EXPECT_FALSE(ignorada(SIGCHLD));
 #endif
-    EXPECT_EQ(plataforma::ejecutar("exit 3", 10s), 3) << "the child was not waited for";
-    EXPECT_EQ(plataforma::ejecutar(ayudante("heredado"), 10s), 0);
+    EXPECT_EQ(plataforma::ejecutar(ayudante({"salir", "3"}), 10s), 3)
+        << "the child was not waited for";
+    EXPECT_EQ(plataforma::ejecutar(ayudante({"heredado"}), 10s), 0);
     apoyo::poner_variable("TESSARO_MARCA", std::nullopt);
     apoyo::poner_variable("SSLKEYLOGFILE", antes);
 }
@@ -223,7 +229,7 @@ TEST_F(ConCarpeta, PrepararProcesoDejaEsperarHijosSinClavesNiSenalesIgnoradas) {
 // The command gets the variables it is given over ours, and the rest of ours with them.
 TEST(Entorno, LaOrdenRecibeLasVariablesAnadidasSobreLasNuestras) {
     apoyo::poner_variable("TESSARO_MARCA", "no");
-    EXPECT_EQ(plataforma::ejecutar(ayudante("anadidas"), 10s,
+    EXPECT_EQ(plataforma::ejecutar(ayudante({"anadidas"}), 10s,
                                    {{"TESSARO_MARCA", "si"}, {"TESSARO_OTRA", "1"}}),
               0);
     EXPECT_EQ(apoyo::variable("TESSARO_MARCA"), "no") << "ours changed";
@@ -244,7 +250,7 @@ TEST_F(ConCarpeta, LaDelProgramaConLetrasNoAscii) {
     fs::copy_file(ruta(plataforma::carpeta_programa()) / apoyo::AYUDANTE, copia);
 
     auto salida = dir / "salida";
-    ASSERT_EQ(plataforma::ejecutar(citar(copia) + " carpeta " + citar(salida), 10s), 0);
+    ASSERT_EQ(plataforma::ejecutar({apoyo::texto(copia), "carpeta", apoyo::texto(salida)}, 10s), 0);
 
     std::error_code ec;
     EXPECT_TRUE(fs::equivalent(ruta(apoyo::leer(salida)), otra, ec)) << apoyo::leer(salida);

@@ -141,7 +141,9 @@ TEST(Proceso, UnTokenCaducadoSeRenuevaSinPreguntarAlServicio) {
     Entorno entorno;
     entorno.casa.escribir(".claude/.credentials.json",
                           R"({"claudeAiOauth": {"accessToken": "viejo", "expiresAt": 1000}})");
+    // Its release is not told: the card then runs it once more to renew.
     entorno.casa.escribir("bin/claude", R"(#!/bin/sh
+[ "$1" = --version ] && exit 0
 echo x >> "$HOME/renovaciones"
 printf '{"claudeAiOauth": {"accessToken": "nuevo"}}' > "$HOME/.claude/.credentials.json"
 )");

@@ -10,17 +10,24 @@ Serve until killed (SIGTERM), on 127.0.0.1 and --port (0: a free one), which is 
 on the first line of standard output as soon as the server listens:
 
     servicio_claude.py --cert DIR/servicio.pem --key DIR/servicio.key --nuevo TOKEN \
-        [--refresco ok|invalid_grant] [--log FILE] [--port 443]
+        [--valido OTHER ...] [--refresco ok|invalid_grant] [--log FILE] [--port 443]
 
-    GET  /api/oauth/usage  usage figures to the bearer TOKEN, 401 to any other
-    POST /v1/oauth/token   with ok, a fresh token pair whose access token is TOKEN; with
-                           invalid_grant, the 400 that a refused refresh token gets
-    anything else          404
+TOKEN and every OTHER are the tokens that the service takes; any other bearer, an expired or
+refused one, gets the service's 401 `authentication_error` on every API path.
+
+    POST /v1/oauth/token       with ok, a fresh token pair whose access token is TOKEN, with
+                               the account and organisation; with invalid_grant, the 400 that a
+                               refused refresh token gets
+    GET  /api/oauth/usage      usage figures
+    GET  /api/oauth/profile    the account and organisation
+    POST /v1/messages          a one-word answer from the model asked for, streamed when asked
+    anything else              404
 
 --log FILE gets one JSON object per request received, written before any answer:
     {"method": "POST", "host": "platform.claude.com", "path": "/v1/oauth/token",
      "bearer": "...", "body": {...}}
-where "bearer" is the Authorization header's token, if any, and "body" the JSON body, if any.
+where "bearer" is the Authorization header's token, if any, "bytes" the body's length and
+"body" the JSON body, if any.
 """
 
 import argparse
@@ -35,12 +42,41 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from servidor_https import hacer_ca, hacer_hoja  # noqa: E402
 
-NOMBRES = "DNS:api.anthropic.com,DNS:platform.claude.com,DNS:localhost,IP:127.0.0.1"
+NOMBRES = ("DNS:api.anthropic.com,DNS:platform.claude.com,DNS:console.anthropic.com,"
+           "DNS:localhost,IP:127.0.0.1")
 # The answers' shapes are the service's own, as the CLI expects them.
 REFRESCO_RECHAZADO = {"error": "invalid_grant",
                       "error_description": "Invalid 'refresh_token' in request."}
 NO_AUTORIZADO = {"type": "error",
                  "error": {"type": "authentication_error", "message": "Invalid bearer token"}}
+CUENTA = {"uuid": "5e2a1c3d-0000-4000-8000-00000000c0de", "email_address": "ana@example.com",
+          "full_name": "Ana", "display_name": "Ana", "has_claude_max": True,
+          "has_claude_pro": False}
+ORGANIZACION = {"uuid": "7f3b2d4e-0000-4000-8000-00000000beef", "name": "Ana's Organization",
+                "organization_type": "claude_max", "billing_type": "stripe_subscription",
+                "rate_limit_tier": "default_claude_max_5x"}
+ALCANCES = "user:inference user:profile user:sessions:claude_code"
+
+
+def mensaje(modelo):
+    return {"id": "msg_01Tessaro", "type": "message", "role": "assistant", "model": modelo,
+            "content": [{"type": "text", "text": "ok"}], "stop_reason": "end_turn",
+            "stop_sequence": None, "usage": {"input_tokens": 3, "output_tokens": 1}}
+
+
+def eventos(m):
+    """The same message as the server-sent events of a streamed answer."""
+    inicio = dict(m, content=[], stop_reason=None, usage={"input_tokens": 3, "output_tokens": 0})
+    return [("message_start", {"type": "message_start", "message": inicio}),
+            ("content_block_start", {"type": "content_block_start", "index": 0,
+                                     "content_block": {"type": "text", "text": ""}}),
+            ("content_block_delta", {"type": "content_block_delta", "index": 0,
+                                     "delta": {"type": "text_delta", "text": "ok"}}),
+            ("content_block_stop", {"type": "content_block_stop", "index": 0}),
+            ("message_delta", {"type": "message_delta",
+                               "delta": {"stop_reason": "end_turn", "stop_sequence": None},
+                               "usage": {"output_tokens": 1}}),
+            ("message_stop", {"type": "message_stop"})]
 
 
 def uso():
@@ -76,9 +112,21 @@ class Manejador(BaseHTTPRequestHandler):
         autorizacion = self.headers.get("Authorization") or ""
         peticion = {"method": self.command, "host": self.headers.get("Host", ""),
                     "path": self.path, "bearer": autorizacion.removeprefix("Bearer "),
-                    "body": cuerpo_json(datos)}
+                    "bytes": len(datos), "body": cuerpo_json(datos)}
         self.server.anotar(peticion)
-        self.responder(*self.server.respuesta(peticion))
+        estado, cuerpo = self.server.respuesta(peticion)
+        if estado == 200 and isinstance(peticion["body"], dict) and peticion["body"].get("stream"):
+            self.emitir(eventos(cuerpo))
+        else:
+            self.responder(estado, cuerpo)
+
+    def emitir(self, lista):
+        datos = "".join(f"event: {e}\ndata: {json.dumps(d)}\n\n" for e, d in lista).encode()
+        self.send_response(200)
+        self.send_header("Content-Type", "text/event-stream")
+        self.send_header("Content-Length", str(len(datos)))
+        self.end_headers()
+        self.wfile.write(datos)
 
     do_GET = do_POST = do_PUT = do_PATCH = do_DELETE = do_HEAD = atender
 
@@ -109,14 +157,20 @@ class Servicio(ThreadingHTTPServer):
 
     def respuesta(self, p):
         ruta = p["path"].split("?", 1)[0]
-        if p["method"] == "GET" and ruta == "/api/oauth/usage":
-            return (200, uso()) if p["bearer"] == self.o.nuevo else (401, NO_AUTORIZADO)
         if p["method"] == "POST" and ruta == "/v1/oauth/token":
             if self.o.refresco == "invalid_grant":
                 return 400, REFRESCO_RECHAZADO
             return 200, {"token_type": "Bearer", "access_token": self.o.nuevo,
                          "refresh_token": self.o.nuevo + "-refresco", "expires_in": 28800,
-                         "scope": "user:inference user:profile user:sessions:claude_code"}
+                         "scope": ALCANCES, "account": CUENTA, "organization": ORGANIZACION}
+        if p["bearer"] not in [self.o.nuevo, *self.o.valido]:
+            return 401, NO_AUTORIZADO
+        if p["method"] == "GET" and ruta == "/api/oauth/usage":
+            return 200, uso()
+        if p["method"] == "GET" and ruta == "/api/oauth/profile":
+            return 200, {"account": CUENTA, "organization": ORGANIZACION}
+        if p["method"] == "POST" and ruta == "/v1/messages":
+            return 200, mensaje((p["body"] or {}).get("model", ""))
         return 404, {"type": "error", "error": {"type": "not_found_error"}}
 
     def anotar(self, peticion):
@@ -134,6 +188,7 @@ def main():
     p.add_argument("--cert")
     p.add_argument("--key")
     p.add_argument("--nuevo", default="")
+    p.add_argument("--valido", action="append", default=[])
     p.add_argument("--refresco", default="ok", choices=["ok", "invalid_grant"])
     p.add_argument("--log")
     p.add_argument("--port", type=int, default=0)

@@ -4,6 +4,7 @@
 #include "platform/apoyo.h"
 #include "platform/plataforma.h"
 
+#include <cstdio>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -204,6 +205,11 @@ int heredado(const Args&) {
     return senales_por_defecto() ? 0 : 5;
 }
 
+// salir N: ends with status N.
+int salir(const Args& a) {
+    return std::stoi(a.at(2));
+}
+
 // carpeta ARCHIVO: writes the program folder into ARCHIVO.
 int carpeta(const Args& a) {
     apoyo::escribir(ruta(a.at(2)), plataforma::carpeta_programa());
@@ -217,21 +223,35 @@ int anadidas(const Args&) {
     return apoyo::variable("PATH") ? 0 : 4;
 }
 
-// auth status, -p test: stands in for the CLI. Each call is added to the file `llamadas`
-// beside it, with the value of the variable that turns its other traffic off. The file `modo`
-// says what each command does, one line each ("auth renueva", "-p nada"): renueva writes the
-// token "nuevo" into the file that `credenciales` names and borra an empty one, nada ends
-// with 0, dormir sleeps; a command it does not name ends with 1, as one it does not know.
+// --version, plugin list, -p ...: stands in for the CLI. Each call is added to the file
+// `llamadas` beside it, its arguments joined by "|"; without the variables that the card adds
+// for it, it ends with 2 and does nothing. --version prints the file `version`
+// beside it, if there is one. The file `modo` says what the other two do, one line each
+// ("plugin renueva", "-p nada"): renueva writes the token "nuevo" into the file that
+// `credenciales` names and borra an empty one, nada ends with 0, dormir sleeps; a command it
+// does not name ends with 1, as one it does not know.
 int cli(const Args& a) {
     const fs::path aqui = ruta(plataforma::carpeta_programa());
-    const std::string orden = a.at(1) == "-p" ? "-p" : "auth";
-    const auto sin_trafico = apoyo::variable("CLAUDE_CODE_DISABLE_NONESSENTIAL_TRAFFIC");
-    apoyo::anadir(aqui / "llamadas", a.at(1) + " " + a.at(2) + " " + sin_trafico.value_or("-"));
+    std::string llamada;
+    for (std::size_t i = 1; i < a.size(); ++i)
+        llamada += (i > 1 ? "|" : "") + a[i];
+    apoyo::anadir(aqui / "llamadas", llamada);
+    // What the card adds to the CLI's environment.
+    if (apoyo::variable("CLAUDE_CODE_DISABLE_NONESSENTIAL_TRAFFIC") != "1" ||
+        apoyo::variable("DISABLE_PROMPT_CACHING") != "1" ||
+        apoyo::variable("CLAUDE_CODE_MAX_RETRIES") != "1")
+        return 2;
+    if (a[1] == "--version") {
+        if (!fs::exists(aqui / "version"))
+            return 1;
+        std::printf("%s\n", apoyo::leer(aqui / "version").c_str());
+        return 0;
+    }
     std::istringstream modo(apoyo::leer(aqui / "modo"));
     std::string cual, accion;
-    while (modo >> cual >> accion && cual != orden) {
+    while (modo >> cual >> accion && cual != a[1]) {
     }
-    if (cual != orden)
+    if (cual != a[1])
         return 1;
     const fs::path credenciales = ruta(apoyo::leer(aqui / "credenciales"));
     if (accion == "renueva")
@@ -283,7 +303,7 @@ int main(int argc, char** argv) {
     std::map<std::string, int (*)(const Args&)> modos = {
         {"candado", candado}, {"probar", probar},     {"arbol", arbol},     {"marcar", marcar},
         {"aislado", aislado}, {"heredado", heredado}, {"carpeta", carpeta}, {"anadidas", anadidas},
-        {"-p", cli},          {"auth", cli}};
+        {"-p", cli},          {"plugin", cli},        {"--version", cli},   {"salir", salir}};
 #ifndef _WIN32
     modos.emplace("aguantar", aguantar);
     modos.emplace("sin_privilegios", sin_privilegios);

@@ -1,0 +1,31 @@
+#pragma once
+
+// Where the CLI may be: the search path first, then where its installers put it, for a card
+// started from a menu or at sign-in, whose search path lacks what a shell's start-up adds.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessaro {
+
+// The environment that the look-up reads, as data, so that both systems' tables run anywhere.
+struct Lugares {
+    bool windows = false;
+    std::string path;                  // the search path as the environment has it
+    std::string casa;                  // the home (profile) folder
+    std::string appdata, localappdata; // Windows only
+    std::string prefijo_npm;           // npm_config_prefix, where npm's global packages go
+};
+
+// Every full path to try, in order; a relative entry of the search path is left out, since
+// it would name something in whatever folder the card was started from.
+std::vector<std::string> candidatos(const Lugares& l);
+
+// This system's.
+Lugares lugares_de_aqui();
+
+// The first candidate that is there and can be started.
+std::optional<std::string> buscar_claude(const Lugares& l);
+
+} // namespace tessaro
