@@ -25,10 +25,6 @@ Orden ayudante(const Orden& argumentos) {
     return o;
 }
 
-std::string en(const std::filesystem::path& carpeta, const char* nombre) {
-    return apoyo::texto(carpeta / nombre);
-}
-
 // A fresh folder for each test's files, removed afterwards.
 class ConCarpeta : public ::testing::Test {
 protected:
@@ -154,6 +150,10 @@ TEST(CandadoRechazado, PorOtraCausaNoEsOtraCopia) {
 #endif
 
 #ifndef _WIN32
+
+std::string en(const std::filesystem::path& carpeta, const char* nombre) {
+    return apoyo::texto(carpeta / nombre);
+}
 
 // At its time-out a command is first asked to end, and killed only if it is still there
 // after the grace time: a renewal may be rewriting the credentials file.
