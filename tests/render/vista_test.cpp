@@ -2,6 +2,7 @@
 #include "render/lectura.h"
 #include "render/metricas.h"
 #include "render/vista.h"
+#include "support/documento.h"
 
 #include <gtest/gtest.h>
 
@@ -615,19 +616,7 @@ TEST(Vista, OldFiguresAfterAFailureAreMuted) {
     }
 }
 
-// As a Team account answers: every window null, and only the extra usage on.
-const json EQUIPO = {{"five_hour", nullptr},
-                     {"seven_day", nullptr},
-                     {"seven_day_sonnet", nullptr},
-                     {"seven_day_opus", nullptr},
-                     {"seven_day_oauth_apps", nullptr},
-                     {"extra_usage",
-                      {{"is_enabled", true},
-                       {"monthly_limit", 2000000},
-                       {"used_credits", 1309.0},
-                       {"utilization", 0.06545},
-                       {"currency", "USD"},
-                       {"decimal_places", 2}}}};
+const json EQUIPO = documento_equipo();
 
 // Limits stated as null are not drawn as unused ones: the extra usage alone, or, with nothing
 // at all, a note where the bars go while the card stays live.

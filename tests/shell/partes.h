@@ -23,7 +23,7 @@ inline Etiqueta* control(const WidgetUso& w, const char* nombre) {
 }
 
 inline Fila* fila(const WidgetUso& w, int i) {
-    return parte<Fila>(w, QStringLiteral("fila-%1").arg(i));
+    return parte<Fila>(w, nombre_fila(static_cast<std::size_t>(i)));
 }
 
 inline Lienzo* lienzo(const WidgetUso& w) {

@@ -3,6 +3,7 @@
 
 #include "render/tarjeta.h"
 #include "shell/partes.h"
+#include "support/documento.h"
 #include "support/guion.h"
 #include "textos.h"
 
@@ -72,16 +73,7 @@ TEST(Tarjeta, UnLimiteSemanalDeUnModeloEsLaTerceraBarra) {
 // Limits stated as null are not drawn: a Team account's card holds its extra usage alone, and
 // one with nothing at all says so where the bars go, at a height that has room for it.
 TEST(Tarjeta, SoloLosLimitesQueLaCuentaTiene) {
-    nlohmann::json equipo = {{"five_hour", nullptr},
-                             {"seven_day", nullptr},
-                             {"seven_day_sonnet", nullptr},
-                             {"seven_day_opus", nullptr},
-                             {"extra_usage",
-                              {{"is_enabled", true},
-                               {"monthly_limit", 2000000},
-                               {"used_credits", 1309.0},
-                               {"currency", "USD"},
-                               {"decimal_places", 2}}}};
+    const nlohmann::json equipo = documento_equipo();
     nlohmann::json nada = equipo;
     nada.erase("extra_usage");
     for (const auto& [doc, filas] : {std::pair{equipo, 1}, {nada, 0}}) {

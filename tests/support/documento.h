@@ -13,4 +13,21 @@ inline nlohmann::json documento(int ventanas) {
     return d;
 }
 
+// As a Team account answers: every window null, and only the extra usage on, 13,09 USD of
+// 20.000,00 USD.
+inline nlohmann::json documento_equipo() {
+    return {{"five_hour", nullptr},
+            {"seven_day", nullptr},
+            {"seven_day_sonnet", nullptr},
+            {"seven_day_opus", nullptr},
+            {"seven_day_oauth_apps", nullptr},
+            {"extra_usage",
+             {{"is_enabled", true},
+              {"monthly_limit", 2000000},
+              {"used_credits", 1309.0},
+              {"utilization", 0.06545},
+              {"currency", "USD"},
+              {"decimal_places", 2}}}};
+}
+
 } // namespace tessaro
