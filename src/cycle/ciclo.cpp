@@ -64,20 +64,39 @@ bool Ciclo::_aplicar_fallo(const RegistroError& fallo) {
     estado_.error = pedida ? mensaje_limite(espera) : mensaje(fallo);
     estado_.segundos_para_refrescar = espera;
     estado_.error_token = fallo.tipo == Fallo::token_vencido;
-    if (!_auto_renovable())
+    if (!_auto_renovable()) {
+        // Past the renewals in a row, the query that brings the next one comes when it is due.
+        if (estado_.error_token && !estado_.renovando &&
+            estado_.auto_intentos >= MAX_AUTO_RENOVACIONES)
+            estado_.segundos_para_refrescar = static_cast<int>(
+                std::clamp<std::chrono::seconds::rep>(_hasta_renovar().count(), 1, espera));
         return false;
-    ++estado_.auto_intentos;
+    }
+    estado_.auto_intentos = std::min(estado_.auto_intentos + 1, MAX_AUTO_RENOVACIONES);
     _pintar_btn_token();
     renovar_token();
     return true;
 }
 
 bool Ciclo::_auto_renovable() const {
+    return estado_.error_token && !estado_.renovando && _hasta_renovar() <= std::chrono::seconds(0);
+}
+
+// How long until an automatic renewal may start, on the wall clock: none while the CLI's lock
+// may be left, and past the renewals in a row, the slower pace since the last one.
+std::chrono::seconds Ciclo::_hasta_renovar() const {
     const auto& e = estado_;
-    const bool esperando_candado =
-        e.renovar_no_antes_de && e.ultimo_paso && *e.ultimo_paso < *e.renovar_no_antes_de;
-    return e.error_token && !e.renovando && e.auto_intentos < MAX_AUTO_RENOVACIONES &&
-           !esperando_candado;
+    if (!e.ultimo_paso)
+        return {};
+    std::optional<Reloj::time_point> debida = e.renovar_no_antes_de;
+    if (e.auto_intentos >= MAX_AUTO_RENOVACIONES && e.ultima_renovacion) {
+        const bool despierto = e.despertar && *e.despertar > *e.ultima_renovacion;
+        const auto ritmo = *e.ultima_renovacion + (despierto ? ENTRE_RENOVACIONES : RITMO_RENOVAR);
+        debida = debida ? std::max(*debida, ritmo) : ritmo;
+    }
+    if (!debida)
+        return {};
+    return std::chrono::ceil<std::chrono::seconds>(*debida - *e.ultimo_paso);
 }
 
 // Quick retries after a wake are not counted, so that they do not lengthen the back-off.
@@ -147,6 +166,7 @@ void Ciclo::renovar_token() {
         return;
     estado_.renovando = true;
     estado_.nota_renovando = true;
+    estado_.ultima_renovacion = estado_.ultimo_paso;
     _pintar_btn_token();
     hacer_.redibujar();
     hacer_.renovar();

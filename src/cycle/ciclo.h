@@ -15,8 +15,13 @@ namespace tessaro {
 
 inline constexpr int REFRESH_SEGUNDOS = 60; // between successful queries; base of the back-off
 inline constexpr int TOPE_ESPERA = 300;
-inline constexpr int TOPE_REINTENTO = 3600; // the longest wait a rate limit may ask for
-inline constexpr int MAX_AUTO_RENOVACIONES = 2;
+inline constexpr int TOPE_REINTENTO = 3600;     // the longest wait a rate limit may ask for
+inline constexpr int MAX_AUTO_RENOVACIONES = 2; // in a row, between successful queries
+// After those, while the token stays expired, one more this long after the last renewal: what
+// failed them (a network not yet back, say) may since have passed. A wake since then brings it
+// forward, never closer than the shorter gap.
+inline constexpr std::chrono::minutes RITMO_RENOVAR{15};
+inline constexpr std::chrono::minutes ENTRE_RENOVACIONES{10};
 // A renewal killed in the middle leaves the CLI's lock, under which it skips renewals for a
 // minute: the next automatic one waits that long.
 inline constexpr std::chrono::seconds TRAS_CORTE{60};
@@ -75,6 +80,7 @@ public:
 private:
     bool _aplicar_fallo(const RegistroError& fallo);
     bool _auto_renovable() const;
+    std::chrono::seconds _hasta_renovar() const;
     int _espera(const RegistroError& fallo);
     int _intervalo();
     void _despertar(Reloj::time_point ahora);

@@ -35,6 +35,7 @@ struct Estado {
     std::optional<Reloj::time_point> lento_hasta;
     // No automatic renewal before then, on the wall clock.
     std::optional<Reloj::time_point> renovar_no_antes_de;
+    std::optional<Reloj::time_point> ultima_renovacion; // its start, on the wall clock
 
     friend bool operator==(const Estado&, const Estado&) = default;
 };

@@ -44,6 +44,20 @@ Estado esperando(int cuenta) {
 
 const auto paso = [](Ciclo& c) { c.tick(T0); };
 
+// Two automatic renewals have failed, the last one at `renovada`, and the query that followed
+// found the token expired; the next query is in flight.
+Estado en_vencido(Reloj::time_point renovada) {
+    Estado e = esperando(0);
+    e.cargando = true;
+    e.ultimo_paso = T0;
+    e.error = VENCIDO;
+    e.error_token = true;
+    e.fallos = 3;
+    e.auto_intentos = 2;
+    e.ultima_renovacion = renovada;
+    return e;
+}
+
 const Caso CASOS[] = {
     // Timer steps.
     {"the first step finds the first query in flight",
@@ -388,6 +402,7 @@ const Caso CASOS[] = {
          e.error_token = true;
          e.auto_intentos = 1;
          e.renovando = true;
+         e.ultima_renovacion = T0;
      },
      {"token vencido", "token renovando", "redibujar", "renovar"}},
     {"other failures within the 6 h keep their back-off",
@@ -589,10 +604,12 @@ const Caso CASOS[] = {
          e.renovando = true;
      },
      {"token vencido", "token renovando", "redibujar", "renovar"}},
-    {"no third automatic renewal",
+    {"no third automatic renewal right after the second",
      [](Estado& e) {
          e.cargando = true;
          e.auto_intentos = 2;
+         e.ultimo_paso = T0;
+         e.ultima_renovacion = T0 - 1s;
      },
      [](Ciclo& c) {
          c._on_datos(vencido(), {9, 0, 0});
@@ -605,6 +622,7 @@ const Caso CASOS[] = {
          e.error_token = true;
      },
      {"token vencido", "redibujar"}},
+
     {"no automatic renewal within a minute of a killed one",
      [](Estado& e) {
          e.cargando = true;
@@ -640,6 +658,7 @@ const Caso CASOS[] = {
          e.error_token = true;
          e.auto_intentos = 1;
          e.renovando = true;
+         e.ultima_renovacion = T0;
      },
      {"token vencido", "token renovando", "redibujar", "renovar"}},
     {"no automatic renewal during one by hand",
@@ -684,7 +703,7 @@ const Caso CASOS[] = {
      {"alto 2", "token renovando", "redibujar"}},
 
     // Renewals.
-    {"a renewal by hand shows at once, its note in the failure's place",
+    {"a renewal by hand shows at once, its note in the failure's place, its start kept",
      [](Estado& e) {
          e = esperando(30);
          e.error = VENCIDO;
@@ -693,6 +712,7 @@ const Caso CASOS[] = {
      [](Estado& e) {
          e.renovando = true;
          e.nota_renovando = true;
+         e.ultima_renovacion = T0 - 1s;
      },
      {"token renovando", "redibujar", "renovar"}},
     {"a press while renewing changes nothing",
@@ -796,6 +816,58 @@ TEST_P(Tabla, UnEventoSobreUnEstado) {
 
 INSTANTIATE_TEST_SUITE_P(Ciclo, Tabla, testing::ValuesIn(CASOS));
 
+// Past the two renewals in a row, an answer that finds the token expired: whether it brings a
+// renewal, else when the query that may bring one comes.
+TEST(RitmoLento, CuandoVieneLaSiguienteRenovacion) {
+    struct Caso {
+        const char* nombre;
+        Reloj::duration desde_la_ultima;
+        std::optional<Reloj::duration> despertar; // since the last renewal
+        std::optional<Reloj::duration> candado;   // a killed renewal's wait, from now
+        bool renueva;
+        int cuenta;
+    };
+    const Caso casos[] = {
+        {"14 min on: the query comes when one is due", 14min, {}, {}, false, 60},
+        {"15 min on: one more", 15min, {}, {}, true, 300},
+        {"an hour on: one more", 1h, {}, {}, true, 300},
+        {"a wake since brings it to 10 min", 10min, 10min, {}, true, 300},
+        {"a wake 9 min on waits for the tenth", 9min, 9min, {}, false, 60},
+        {"a wake before it brings nothing forward", 12min, -1s, {}, false, 180},
+        {"a killed renewal's minute is waited out too", 1h, {}, 30s, false, 30},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.nombre);
+        Estado antes = en_vencido(T0 - k.desde_la_ultima);
+        if (k.despertar)
+            antes.despertar = T0 - k.desde_la_ultima + *k.despertar;
+        if (k.candado)
+            antes.renovar_no_antes_de = T0 + *k.candado;
+        Registro r;
+        Ciclo c(r, antes);
+        c._on_datos(vencido(), {9, 0, 0});
+        EXPECT_EQ(c.estado().renovando, k.renueva);
+        EXPECT_EQ(c.estado().segundos_para_refrescar, k.cuenta);
+        EXPECT_EQ(c.estado().ultima_renovacion, k.renueva ? T0 : T0 - k.desde_la_ultima);
+        EXPECT_EQ(c.estado().auto_intentos, 2) << "not counted past the two in a row";
+        EXPECT_EQ(c.estado().error, VENCIDO);
+    }
+}
+
+// Nor does the slower pace bring a renewal for a failure that no renewal mends.
+TEST(RitmoLento, NadaQueUnaRenovacionNoArregle) {
+    for (const RegistroError& fallo :
+         {RegistroError{Fallo::sin_token}, RegistroError{Fallo::sin_permiso, "", 403}}) {
+        SCOPED_TRACE(mensaje(fallo));
+        Registro r;
+        Ciclo c(r, en_vencido(T0 - 1h));
+        c._on_datos(fallo, {9, 0, 0});
+        EXPECT_FALSE(c.estado().renovando);
+        EXPECT_FALSE(c.estado().error_token);
+        EXPECT_EQ(c.estado().segundos_para_refrescar, 300) << "the back-off";
+    }
+}
+
 // Sequences that only a run of events shows.
 class Secuencia : public testing::Test {
 protected:
@@ -875,6 +947,54 @@ TEST_F(Secuencia, DosRenovacionesAutomaticasYNingunaTercera) {
     c._fin_renovar(Renovacion::fallida);
     responder(documento(2));
     EXPECT_EQ(e.auto_intentos, 0);
+}
+
+// While the token stays expired and every renewal fails: two in a row, then one every 15
+// minutes, one at once after a wake 10 minutes or more after the last, and never two within
+// 10 minutes. A success starts the two in a row again.
+TEST_F(Secuencia, TrasDosRenovacionesFallidasOtraCadaCuartoDeHora) {
+    std::vector<Reloj::duration> renovadas; // since T0
+    auto correr = [&](Reloj::duration durante) {
+        for (const auto fin = t + durante; t < fin;) {
+            if (e.renovando) {
+                renovadas.push_back(t - T0);
+                c._fin_renovar(Renovacion::fallida);
+            } else if (e.cargando) {
+                responder(vencido());
+            } else {
+                paso();
+            }
+        }
+    };
+    auto dormir = [&](Reloj::duration durante) {
+        t += durante;
+        c.tick(t);
+    };
+    c.arrancar(t);
+    correr(50min);
+    EXPECT_EQ(renovadas, (std::vector<Reloj::duration>{0min, 0min, 15min, 30min, 45min}));
+    EXPECT_EQ(e.error, VENCIDO);
+
+    dormir(8min); // 58 min: 13 since the last
+    correr(1min);
+    dormir(4min); // 63 min: 5 since the last
+    correr(30min);
+    EXPECT_EQ(renovadas,
+              (std::vector<Reloj::duration>{0min, 0min, 15min, 30min, 45min, 58min, 68min, 83min}));
+
+    r.sacar();
+    c.renovar_token();
+    EXPECT_EQ(r.sacar().back(), "renovar") << "TOKEN renews at once, whatever the pace";
+    c._fin_renovar(Renovacion::hecha);
+    responder(documento(2));
+    renovadas.clear();
+    const auto exito = t - T0;
+    while (!e.cargando)
+        paso();
+    correr(1min);
+    EXPECT_EQ(renovadas.size(), 2u) << "a success starts the two in a row again";
+    for (auto cuando : renovadas)
+        EXPECT_EQ(cuando, exito + 60s);
 }
 
 // The CLI's lock outlives a killed renewal by a minute: the expired answer that follows waits

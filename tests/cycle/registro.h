@@ -57,7 +57,10 @@ inline void PrintTo(const Estado& e, std::ostream* os) {
         << ", cargando " << e.cargando << ", cuenta " << e.segundos_para_refrescar << ", hora "
         << e.ultima_actualizacion << ", alto_fijado " << e._alto_fijado << ", fallos " << e.fallos
         << ", renovando " << e.renovando << ", auto " << e.auto_intentos << ", error_token "
-        << e.error_token << "}";
+        << e.error_token << ", renovada "
+        << (e.ultima_renovacion ? std::to_string(e.ultima_renovacion->time_since_epoch().count())
+                                : "-")
+        << "}";
 }
 
 } // namespace tessaro
