@@ -72,6 +72,15 @@ bool dice_sin_permiso(const std::string& cuerpo) {
     return error.contains("type") && error["type"] == "permission_error";
 }
 
+// Whether a document has a member that the card reads figures from, null or not.
+bool nombra_cifras(const json& doc) {
+    for (const char* nombre : {"five_hour", "seven_day", "seven_day_sonnet", "seven_day_opus",
+                               "limits", "extra_usage", "spend"})
+        if (doc.contains(nombre))
+            return true;
+    return false;
+}
+
 // A token without a stored expiry, and one whose stored expiry has passed.
 const Token VIGENTE{"vigente"}, CADUCADO{"caducado", 0.0};
 
@@ -107,6 +116,12 @@ void fallo(const Respuesta& r, const Token& token, const RegistroError& e) {
             EXIGIR(mensaje(e) == cortar(r.detalle));
         else
             EXIGIR(mensaje(e) == mensaje(otras_palabras));
+    } else if (e.tipo == Fallo::sin_datos) {
+        // An object of the right shape in which no member names a figure.
+        const auto leido = leer_json(r.cuerpo);
+        EXIGIR(std::holds_alternative<json>(leido) && std::get<json>(leido).is_object());
+        EXIGIR(!nombra_cifras(std::get<json>(leido)));
+        EXIGIR(mensaje(e) == textos::SIN_DATOS);
     } else {
         EXIGIR(e.tipo == Fallo::respuesta);
     }
@@ -117,7 +132,7 @@ void documento(const Respuesta& r, const json& doc) {
     EXIGIR(!r.corte && r.estado >= 200 && r.estado <= 299);
     const auto leido = leer_json(r.cuerpo);
     EXIGIR(std::holds_alternative<json>(leido) && std::get<json>(leido) == doc);
-    EXIGIR(doc.is_object());
+    EXIGIR(doc.is_object() && nombra_cifras(doc));
     for (const VentanaUso& v : VENTANAS) {
         const json ventana = doc.value(v.nombre, json());
         EXIGIR(vacio(ventana) || ventana.is_object());

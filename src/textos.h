@@ -16,6 +16,7 @@ inline constexpr std::string_view MIN_PUNTO = " min.";
 inline constexpr std::string_view SIN_PERMISO = "Token sin permiso de uso (403)";
 inline constexpr std::string_view SIN_CONEXION = "Sin conexion a internet.";
 inline constexpr std::string_view HTTP = "HTTP ";
+inline constexpr std::string_view SIN_DATOS = "Respuesta sin datos de uso";
 
 // The renewal's progress and failure.
 inline constexpr std::string_view RENOVANDO = "Renovando token, espera...";

@@ -143,6 +143,15 @@ bool mismo_modelo(std::string_view a, std::string_view b) {
     return std::ranges::equal(a, b, {}, minuscula, minuscula);
 }
 
+bool con_datos_de_uso(const nlohmann::json& usage) {
+    static constexpr std::string_view OTROS[] = {"limits", "extra_usage", "spend"};
+    if (!usage.is_object())
+        return false;
+    const auto tiene = [&](std::string_view nombre) { return usage.contains(nombre); };
+    return std::ranges::any_of(VENTANAS, tiene, &VentanaUso::nombre) ||
+           std::ranges::any_of(OTROS, tiene);
+}
+
 std::optional<Reloj::time_point> parse_iso(const nlohmann::json& iso_str) {
     if (!iso_str.is_string())
         return std::nullopt;

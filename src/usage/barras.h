@@ -52,6 +52,9 @@ inline constexpr std::size_t ENTRADAS_LIMITES = 64;
 inline constexpr std::size_t LARGO_MODELO = 64;
 
 std::vector<Barra> extraer_barras(const nlohmann::json& usage);
+// Whether an object holds any member that the card reads (a window, `limits`, either shape of
+// extra usage), null included: one without any names no figure, and 0 % would be made up.
+bool con_datos_de_uso(const nlohmann::json& usage);
 // Two model names alike but for the case of ASCII letters.
 bool mismo_modelo(std::string_view a, std::string_view b);
 // A reset time longer than this names no moment, without being looked at.

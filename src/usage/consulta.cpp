@@ -71,6 +71,9 @@ Resultado documento(const Respuesta& r) {
     json& doc = std::get<json>(leido);
     if (const auto mal = forma_invalida(doc))
         return RegistroError{Fallo::respuesta, *mal};
+    // A proxy's page, or the figures renamed or nested: nothing the card could draw as live.
+    if (!con_datos_de_uso(doc))
+        return RegistroError{Fallo::sin_datos, "Answer holds no usage member"};
     return std::move(doc);
 }
 

@@ -48,6 +48,8 @@ std::string mensaje(const RegistroError& fallo) {
         return std::string(textos::SIN_CONEXION);
     case Fallo::http:
         return std::string(textos::HTTP) + std::to_string(fallo.estado);
+    case Fallo::sin_datos:
+        return std::string(textos::SIN_DATOS);
     case Fallo::transporte:
         return cortar(descripcion(fallo));
     case Fallo::credenciales:

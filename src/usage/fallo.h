@@ -17,6 +17,7 @@ enum class Fallo {
     http,          // any other status outside 200 to 299
     credenciales,  // the credentials file exists but cannot be read or understood
     respuesta,     // the answer arrived but is not a usage document
+    sin_datos,     // an object, but with none of the members that the card reads figures from
     transporte,    // the answer stalled or broke after the request went out
     interno,       // the card itself could not run the query
 };

@@ -158,6 +158,21 @@ TEST(ExtraerBarras, AnyDocumentWithoutWindowsGivesTheTwoFixedBars) {
         comparar(extraer_barras(usage), SOLO_DOS);
 }
 
+// Any member that the card reads makes a usage document, null or not; nothing else does.
+TEST(ConDatosDeUso, AlgunMiembroQueLaTarjetaLee) {
+    for (const char* nombre : {"five_hour", "seven_day", "seven_day_sonnet", "seven_day_opus",
+                               "limits", "extra_usage", "spend"}) {
+        EXPECT_TRUE(con_datos_de_uso({{nombre, nullptr}})) << nombre;
+        EXPECT_TRUE(con_datos_de_uso({{"otro", 1}, {nombre, json::object()}})) << nombre;
+    }
+    for (const json& usage :
+         {json::object(), json(), json::array({json{{"five_hour", nullptr}}}), json("five_hour"),
+          json{{"seven_day_oauth_apps", {{"utilization", 3}}}},
+          json{{"usage", {{"five_hour", {{"utilization", 97}}}}}},
+          json{{"Five_Hour", {{"utilization", 97}}}}, json{{"fiveHour", {{"utilization", 97}}}}})
+        EXPECT_FALSE(con_datos_de_uso(usage)) << usage;
+}
+
 // A window stated as null is a limit the account does not have; a missing one reads as unused.
 TEST(ExtraerBarras, WindowsStatedAsNullGiveNoBar) {
     const json fable = {{"kind", "weekly_scoped"},

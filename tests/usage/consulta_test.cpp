@@ -23,6 +23,7 @@ TEST(UsageUrl, HostBesideThePath) {
 #ifndef _WIN32
 
 #include "support/carpeta_temporal.h"
+#include "support/documento.h"
 #include "support/servidor_https.h"
 #include "usage/texto.h"
 
@@ -102,6 +103,9 @@ TEST_P(Respuestas, EachAnswerLandsInItsRow) {
     EXPECT_EQ(e.tipo == Fallo::token_vencido, caso.vencido);
 }
 
+// The smallest usage document: one window, which the account does not have.
+const std::string NULO = R"({"five_hour":null})";
+
 const std::string DOCUMENTO =
     R"({"five_hour":{"utilization":12.5,"resets_at":"2025-01-15T13:24:10Z"},
     "seven_day":{"utilization":40,"resets_at":null},"seven_day_sonnet":null,"seven_day_opus":{},
@@ -110,8 +114,24 @@ const std::string DOCUMENTO =
 INSTANTIATE_TEST_SUITE_P(
     Tabla, Respuestas,
     testing::Values(
-        CasoRespuesta{"Ok", 200, DOCUMENTO}, CasoRespuesta{"OkEmptyObject", 200, "{}"},
-        CasoRespuesta{"Created", 201, "{}"},
+        CasoRespuesta{"Ok", 200, DOCUMENTO}, CasoRespuesta{"Created", 201, NULO},
+        CasoRespuesta{"OnlyNullWindows", 200,
+                      R"({"five_hour":null,"seven_day":null,"seven_day_sonnet":null,
+                          "seven_day_opus":null,"seven_day_oauth_apps":null})"},
+        CasoRespuesta{"Team", 200, documento_equipo().dump()},
+        CasoRespuesta{"OnlyLimits", 200, R"({"limits":[]})"},
+        CasoRespuesta{"OnlySpend", 200, R"({"spend":null})"},
+        CasoRespuesta{"OnlyExtraUsage", 200, R"({"extra_usage":{"is_enabled":false}})"},
+        CasoRespuesta{"OnlySonnet", 200, R"({"seven_day_sonnet":null})"},
+        // Nothing the card reads figures from: drawn, it would be 0 % where the user may be
+        // at 97 %.
+        CasoRespuesta{"EmptyObject", 200, "{}", std::string(textos::SIN_DATOS)},
+        CasoRespuesta{"FiguresNested", 200, R"({"usage":{"five_hour":{"utilization":97}}})",
+                      std::string(textos::SIN_DATOS)},
+        CasoRespuesta{"FiguresRenamed", 200, R"({"fiveHour":{"utilization":97},"sevenDay":null})",
+                      std::string(textos::SIN_DATOS)},
+        CasoRespuesta{"OtherMembersOnly", 200, R"({"seven_day_oauth_apps":{"utilization":3}})",
+                      std::string(textos::SIN_DATOS)},
         CasoRespuesta{"MissingWindows", 200,
                       R"({"five_hour":false,"seven_day":0,"seven_day_opus":[],
                           "seven_day_sonnet":{"utilization":null}})"},
@@ -153,8 +173,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "Response: JSON nested too deep"},
         CasoRespuesta{"DeepEnough", 200,
                       R"({"five_hour":{"a":[[[[[[[[[[[[[[[[[[[[{"b":[1]}]]]]]]]]]]]]]]]]]]]]}})"},
-        CasoRespuesta{"AtTheCap", 200, "{}" + std::string(TOPE_BYTES - 2, ' ')},
-        CasoRespuesta{"PastTheCap", 200, "{}" + std::string(TOPE_BYTES - 1, ' '),
+        CasoRespuesta{"AtTheCap", 200, NULO + std::string(TOPE_BYTES - NULO.size(), ' ')},
+        CasoRespuesta{"PastTheCap", 200, NULO + std::string(TOPE_BYTES - NULO.size() + 1, ' '),
                       "Answer larger than 1 MiB"},
         CasoRespuesta{"Array", 200, "[1,2]", "Response is array, not an object"},
         CasoRespuesta{"Null", 200, "null", "Response is null, not an object"},
@@ -170,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.nombre; });
 
 TEST_F(ConsultarUso, SendsExactlyTheFourHeaders) {
-    prueba::ServidorHttps servidor({.cuerpo = "{}"});
+    prueba::ServidorHttps servidor({.cuerpo = NULO});
     ASSERT_TRUE(std::holds_alternative<json>(consultar(servidor.url())));
     const auto peticiones = servidor.peticiones();
     ASSERT_EQ(peticiones.size(), 1u);
@@ -198,7 +218,7 @@ TEST_F(ConsultarUso, SendsExactlyTheFourHeaders) {
 // A folder of certificates named by their hashes is a store, as the system's own is: the
 // server's chain is checked against what the folder holds, and nothing else.
 TEST_F(ConsultarUso, AFolderOfCertificatesIsTheStore) {
-    prueba::ServidorHttps servidor({.cuerpo = "{}"});
+    prueba::ServidorHttps servidor({.cuerpo = NULO});
     for (const bool con_ca : {true, false}) {
         prueba::CarpetaTemporal cas;
         if (con_ca) {
@@ -287,7 +307,7 @@ TEST_F(ConsultarUso, ARateLimitCarriesTheWaitItAsksFor) {
 }
 
 TEST_F(ConsultarUso, TheFileIsReadAgainAtEveryQuery) {
-    prueba::ServidorHttps servidor({.cuerpo = "{}"});
+    prueba::ServidorHttps servidor({.cuerpo = NULO});
     consultar(servidor.url());
     escribir_token("renovado");
     consultar(servidor.url());
@@ -298,7 +318,7 @@ TEST_F(ConsultarUso, TheFileIsReadAgainAtEveryQuery) {
 
 // Without a usable token nothing reaches the server.
 TEST_F(ConsultarUso, NoTokenSendsNothing) {
-    prueba::ServidorHttps servidor({.cuerpo = "{}"});
+    prueba::ServidorHttps servidor({.cuerpo = NULO});
     const std::vector<std::pair<std::string, std::string>> casos = {
         {"", textos::SIN_TOKEN.data()},
         {R"({"claudeAiOauth":{"accessToken":""},"accessToken":null})", textos::SIN_TOKEN.data()},
@@ -368,7 +388,7 @@ INSTANTIATE_TEST_SUITE_P(
                             true},
                     // The stall is seen up to a second after the limit.
                     CasoRed{"SlowAnswer",
-                            {.cuerpo = "{}", .demora = 4},
+                            {.cuerpo = NULO, .demora = 4},
                             Corte::espera,
                             "Timed out waiting for the answer",
                             true},
@@ -436,30 +456,30 @@ TEST_P(Segunda, QueryAfterAnother) {
 INSTANTIATE_TEST_SUITE_P(
     Tabla, Segunda,
     testing::Values(
-        CasoSegunda{"KeptConnectionCarriesIt", {.cuerpo = "{}", .mantener = 100}, false, {1, 1}},
+        CasoSegunda{"KeptConnectionCarriesIt", {.cuerpo = NULO, .mantener = 100}, false, {1, 1}},
         CasoSegunda{
-            "ClosedUnannouncedANewOneCarriesIt", {.cuerpo = "{}", .mantener = 1}, false, {1, 2}},
-        CasoSegunda{"ClosedAsAnnouncedANewOneCarriesIt", {.cuerpo = "{}"}, false, {1, 2}},
+            "ClosedUnannouncedANewOneCarriesIt", {.cuerpo = NULO, .mantener = 1}, false, {1, 2}},
+        CasoSegunda{"ClosedAsAnnouncedANewOneCarriesIt", {.cuerpo = NULO}, false, {1, 2}},
         CasoSegunda{"ServerGoneIsNoConnection",
-                    {.cuerpo = "{}", .mantener = 100},
+                    {.cuerpo = NULO, .mantener = 100},
                     true,
                     {},
                     std::string(textos::SIN_CONEXION)},
         // A network change kills the kept connection without a word: the query that goes out
         // on it is sent once more, on a new one, and gets the document.
         CasoSegunda{"StallOnTheKeptConnectionIsSentAgainOnANewOne",
-                    {.modo = "stall-after-first", .cuerpo = "{}", .mantener = 100},
+                    {.modo = "stall-after-first", .cuerpo = NULO, .mantener = 100},
                     false,
                     {1, 1, 2}},
         // Once more only: a stall on the new connection is the failure.
         CasoSegunda{"StallOnTheNewConnectionTooIsATimeOut",
-                    {.modo = "answer-once", .cuerpo = "{}", .mantener = 100},
+                    {.modo = "answer-once", .cuerpo = NULO, .mantener = 100},
                     false,
                     {1, 1, 2},
                     "Timed out waiting for the answer"},
         // A query that stalled on a connection of its own is not sent again.
         CasoSegunda{"StallOnAFreshConnectionIsNotRepeated",
-                    {.modo = "answer-once", .cuerpo = "{}"},
+                    {.modo = "answer-once", .cuerpo = NULO},
                     false,
                     {1, 2},
                     "Timed out waiting for the answer"}),
@@ -467,7 +487,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A new connection to the same server resumes the TLS session of the one before.
 TEST_F(ConsultarUso, ANewConnectionResumesTheSession) {
-    prueba::ServidorHttps servidor({.cuerpo = "{}"});
+    prueba::ServidorHttps servidor({.cuerpo = NULO});
     consultar(servidor.url());
     consultar(servidor.url());
     const auto peticiones = servidor.peticiones();
@@ -478,13 +498,13 @@ TEST_F(ConsultarUso, ANewConnectionResumesTheSession) {
 
 // The time-out bounds each wait for data; the whole exchange has a limit of its own.
 TEST_F(ConsultarUso, EachWaitAndTheWholeAreBounded) {
-    prueba::ServidorHttps lento({.cuerpo = "{}", .demora = 0.5});
+    prueba::ServidorHttps lento({.cuerpo = NULO, .demora = 0.5});
     EXPECT_TRUE(std::holds_alternative<json>(consultar(lento.url(), 1s)));
-    // Seven bytes, one every 0.3 s: no wait reaches the time-out, the whole passes 1 s.
-    prueba::ServidorHttps goteo({.modo = "drip", .cuerpo = R"({"a":1})", .demora = 0.3});
+    // Eleven bytes, one every 0.2 s: no wait reaches the time-out, the whole passes 1 s.
+    prueba::ServidorHttps goteo({.modo = "drip", .cuerpo = R"({"spend":0})", .demora = 0.2});
     const Resultado r = consultar(goteo.url(), 1s);
     ASSERT_TRUE(std::holds_alternative<json>(r)) << mensaje(std::get<RegistroError>(r));
-    EXPECT_EQ(std::get<json>(r), json({{"a", 1}}));
+    EXPECT_EQ(std::get<json>(r), json({{"spend", 0}}));
     EXPECT_EQ(mensaje(error_de(consultar(goteo.url(), 1s, 1s))),
               "Timed out waiting for the answer");
 }
@@ -529,8 +549,8 @@ TEST_F(ConsultarUso, MemoryRunningOutIsAFailure) {
     // The sanitizer's shadow memory lives in the same address space that the limit closes.
     GTEST_SKIP() << "not under AddressSanitizer";
 #endif
-    prueba::ServidorHttps pequeno({.cuerpo = "{}"});
-    prueba::ServidorHttps grande({.cuerpo = "{}" + std::string(TOPE_BYTES - 2, ' ')});
+    prueba::ServidorHttps pequeno({.cuerpo = NULO});
+    prueba::ServidorHttps grande({.cuerpo = NULO + std::string(TOPE_BYTES - NULO.size(), ' ')});
     EXPECT_EXIT(
         {
             // Once first, so that the client and TLS are set up before the limit.
@@ -547,7 +567,7 @@ TEST_F(ConsultarUso, MemoryRunningOutIsAFailure) {
 
 // The test CA is trusted only when named: the system's store does not know it.
 TEST_F(ConsultarUso, SystemStoreRejectsTheTestCertificate) {
-    prueba::ServidorHttps servidor({.cuerpo = "{}"});
+    prueba::ServidorHttps servidor({.cuerpo = NULO});
     const Resultado r = consultar_uso(conexion, {servidor.url(), "", cred_path(), 2s});
     EXPECT_EQ(mensaje(error_de(r)), textos::SIN_CONEXION);
 }

@@ -44,6 +44,7 @@ TEST(Fallo, CadaTipoDaSuMensaje) {
         // Forty code points, not bytes: the letter takes two.
         {{Fallo::credenciales, largo}, largo.substr(0, 41)},
         {{Fallo::respuesta, ""}, ""},
+        {{Fallo::sin_datos, "Answer holds no usage member"}, std::string(textos::SIN_DATOS)},
         {{Fallo::interno, "std::bad_alloc"}, "std::bad_alloc"},
     };
     for (const auto& [fallo, texto] : casos)
