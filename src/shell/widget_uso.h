@@ -45,7 +45,7 @@ struct Servicios {
 };
 
 // The object names by which the accessibility bridge, tests and tools find the card's parts:
-// "pin", "token", "refrescar", "cerrar", "fila-0" to "fila-3", and the canvas, "lienzo".
+// "pin", "token", "refrescar", "cerrar", "fila-0" to "fila-4", and the canvas, "lienzo".
 QString nombre_control(Control control);
 QString nombre_fila(std::size_t i);
 
@@ -112,7 +112,7 @@ private:
     Etiqueta* btn_refrescar = nullptr;
     Etiqueta* btn_token = nullptr;
     Etiqueta* btn_pin = nullptr;
-    std::array<Fila*, MAX_BARRAS> filas{}; // one per bar that can be drawn, for the keyboard
+    std::array<Fila*, MAX_FILAS> filas{}; // one per row that can be drawn, for the keyboard
     std::string f_ui;
     std::string f_mono;
     int _dx = 0;
