@@ -677,7 +677,7 @@ TEST(Vista, MutedFromAFailureUntilTheNextSuccess) {
     EXPECT_EQ(viva.barras[0].color, AMBAR);
 }
 
-// The first document sets the height for its rows, none or the extra usage alone included.
+// A document sets the height for its rows, none or the extra usage alone included.
 TEST(Vista, HeightForAnAccountWithoutLimits) {
     json nada = EQUIPO;
     nada.erase("extra_usage");
