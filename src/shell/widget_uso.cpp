@@ -337,6 +337,7 @@ void WidgetUso::_tras_primer_cuadro() {
 }
 
 void WidgetUso::mousePressEvent(QMouseEvent* e) {
+    foco_a_la_vista(this, false);
     if (e->button() != Qt::LeftButton)
         return;
     // A Wayland window cannot move itself: the compositor moves it with the pointer.
@@ -368,6 +369,8 @@ void WidgetUso::mostrarse(Reloj::time_point ahora) {
         return;
     mostrada_ = ahora;
     traer_al_frente(*this);
+    // Brought forward by a key of the user's desktop: the keyboard is theirs.
+    foco_a_la_vista(this, true);
     _enfocar_primera();
 }
 
