@@ -59,7 +59,8 @@ public:
 
     // Raised and focused on its first row, as a second copy asks; at most once a second.
     void mostrarse(Reloj::time_point ahora);
-    // Back to the start position when the screens change and none shows the title area.
+    // Back to the start position when the screens or their panels change and no screen's usable
+    // area shows the title area: off every screen, or under a panel.
     void _volver_si_perdida();
     // One step of the cycle, for the caller that runs it by hand (`Servicios::reloj` false).
     void tick(Reloj::time_point ahora) { ciclo.tick(ahora); }

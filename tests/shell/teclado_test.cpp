@@ -79,16 +79,24 @@ TEST(Teclado, TabRecorreFilasYControlesEnElOrdenDibujado) {
     }
 }
 
-// Only the rows that the card draws take the focus.
+// Only the rows that the card draws take the focus, the extra usage's fifth too.
 TEST(Teclado, TabSaltaLasFilasQueNoHay) {
-    Activa v(documento(2));
-    EXPECT_EQ(QApplication::focusWidget(), fila(*v.w, 0));
-    v.tecla(Qt::Key_Tab);
+    {
+        Activa v(documento(2));
+        EXPECT_EQ(QApplication::focusWidget(), fila(*v.w, 0));
+        v.tecla(Qt::Key_Tab);
+        v.tecla(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), control(*v.w, "pin"));
+        v.tecla(Qt::Key_Backtab, Qt::ShiftModifier);
+        v.tecla(Qt::Key_Down);
+        EXPECT_EQ(QApplication::focusWidget(), fila(*v.w, 1));
+    }
+    Activa v(con_extra(documento(4)));
+    for (int i = 0; i < 4; ++i)
+        v.tecla(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), fila(*v.w, 4));
     v.tecla(Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), control(*v.w, "pin"));
-    v.tecla(Qt::Key_Backtab, Qt::ShiftModifier);
-    v.tecla(Qt::Key_Down);
-    EXPECT_EQ(QApplication::focusWidget(), fila(*v.w, 1));
 }
 
 TEST(Teclado, EnterYEspacioPulsanElControlConElFoco) {
