@@ -20,16 +20,6 @@ QImage vista_de(QWidget& tarjeta) {
     return pantalla().copy(tarjeta.geometry());
 }
 
-// The smallest rectangle that holds every pixel in which two pictures differ.
-QRect diferencia(const QImage& a, const QImage& b) {
-    QRect r;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y))
-                r |= QRect(x, y, 1, 1);
-    return r;
-}
-
 struct Activa : Ventana {
     explicit Activa(const nlohmann::json& doc = documento(4)) {
         EXPECT_TRUE(responder(doc));

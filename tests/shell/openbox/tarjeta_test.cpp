@@ -181,16 +181,6 @@ bool muestra(const QString& id, const std::function<bool(const QImage&)>& que) {
     return esperar([&] { return que(cuerpo(id)); }, 5s);
 }
 
-// The smallest rectangle that holds every pixel in which two pictures differ.
-QRect diferencia(const QImage& a, const QImage& b) {
-    QRect r;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y))
-                r |= QRect(x, y, 1, 1);
-    return r;
-}
-
 // Row `i`'s focus mark, in the card's pixels.
 QRect marco_fila(int i) {
     using namespace metricas;
