@@ -66,8 +66,7 @@ bool etiqueta_de_modelo(std::string_view e) {
     });
 }
 
-// Extra usage comes only from a shape that is on, within range, and takes a row only where
-// the limits leave one.
+// Extra usage comes only from a shape that is on, within range, and has its row after the bars.
 void comprobar_extra(const json& doc, const Vista& vista, std::size_t n_barras) {
     const auto extra = extraer_extra(doc);
     if (extra) {
@@ -79,7 +78,7 @@ void comprobar_extra(const json& doc, const Vista& vista, std::size_t n_barras) 
         EXIGIR(extra->moneda.size() == 3);
     }
     if (vista.barras.size() == n_barras) {
-        EXIGIR(!extra || n_barras == MAX_BARRAS);
+        EXIGIR(!extra);
         return;
     }
     const BarraVista& fila = vista.barras.back();

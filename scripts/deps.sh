@@ -9,9 +9,10 @@ run=(cmake make g++ qt6-base-dev qt6-qpa-plugins libgl-dev libcurl4-openssl-dev
 # The accessibility test: a private session bus, the AT-SPI bus and a client that reads it.
 # weston, xwayland and qt6-wayland: the card on a Wayland desktop, natively and through XWayland.
 # orca and openbox: the card heard through a screen reader, given the focus by a window manager.
+# tint2: a desktop panel that reserves a strip of the screen, under openbox.
 test=("${run[@]}" libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3 openssl xdotool x11-utils
       faketime dbus-daemon dbus-bin at-spi2-core python3-pyatspi weston xwayland qt6-wayland
-      orca openbox)
+      orca openbox tint2)
 # The real CLI's test: npm fetches the CLI; unshare and ip make its network of loopback only.
 cli=("${test[@]}" util-linux iproute2)
 # fontconfig: fc-list, to count the fonts that the start-up benchmark meets.

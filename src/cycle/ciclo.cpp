@@ -134,9 +134,10 @@ void Ciclo::_aplicar_exito(nlohmann::json usage, Hora ahora) {
     estado_.no_antes_de.reset();
     estado_.ultima_actualizacion = hh_mm_ss(ahora);
     estado_.datos_de = ahora.reloj;
-    if (!estado_._alto_fijado) {
-        hacer_.ajustar_alto(static_cast<int>(contar_filas(*estado_.usage)));
-        estado_._alto_fijado = true;
+    // Every answer may bring other rows; the height follows, and only when they change.
+    if (const std::size_t filas = contar_filas(*estado_.usage); estado_._alto_para != filas) {
+        hacer_.ajustar_alto(static_cast<int>(filas));
+        estado_._alto_para = filas;
     }
     estado_.segundos_para_refrescar = _intervalo();
 }

@@ -20,7 +20,7 @@ struct Estado {
     int segundos_para_refrescar = 0;
     std::string ultima_actualizacion{textos::HORA_VACIA};
     std::optional<Reloj::time_point> datos_de; // the last success, on the wall clock
-    bool _alto_fijado = false;
+    std::optional<std::size_t> _alto_para;     // the rows the card's height was last set for
     std::uint64_t fallos = 0;
     bool renovando = false;
     int auto_intentos = 0;

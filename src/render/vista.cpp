@@ -282,8 +282,7 @@ Vista vista(const Estado& estado, const EstadoVentana& ventana, Reloj::time_poin
     if (estado.usage) {
         for (const Barra& b : extraer_barras(*estado.usage))
             v.barras.push_back(barra(b, {ahora, estado.datos_de.value_or(ahora)}, desfase));
-        const auto extra = extraer_extra(*estado.usage);
-        if (extra && v.barras.size() < MAX_BARRAS)
+        if (const auto extra = extraer_extra(*estado.usage))
             v.barras.push_back(fila_extra(*extra));
         if (v.barras.empty())
             v.mensaje = str(textos::SIN_LIMITES);

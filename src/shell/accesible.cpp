@@ -249,7 +249,7 @@ private:
         h.push_back(estatus_);
         if (con_mensaje(v))
             h.push_back(mensaje_);
-        for (std::size_t i = 0; i < std::min(v.barras.size(), MAX_BARRAS); ++i)
+        for (std::size_t i = 0; i < std::min(v.barras.size(), MAX_FILAS); ++i)
             h.push_back(barra(i));
         h.insert(h.end(), {actualizado_, proxima_, aviso_});
         return h;
@@ -355,7 +355,7 @@ void hacer_accesible(WidgetUso& tarjeta) {
     tarjeta.setFocusPolicy(Qt::ClickFocus);
     tarjeta.setFocus();
     std::vector<QWidget*> orden;
-    for (std::size_t i = 0; i < MAX_BARRAS; ++i)
+    for (std::size_t i = 0; i < MAX_FILAS; ++i)
         orden.push_back(fila(tarjeta, i));
     for (Etiqueta* c : controles(tarjeta))
         orden.push_back(c);

@@ -31,6 +31,7 @@ void Etiqueta::decir(std::string_view nombre, std::optional<bool> marcado) {
 void Etiqueta::mousePressEvent(QMouseEvent* e) {
     e->accept();
     // As a click on the card's body does: the mouse leaves no focus mark behind.
+    foco_a_la_vista(this, false);
     window()->setFocus(Qt::MouseFocusReason);
     if (e->button() == Qt::LeftButton)
         emit pulsada();
@@ -54,10 +55,12 @@ void Etiqueta::leaveEvent(QEvent*) {
 
 void Etiqueta::keyPressEvent(QKeyEvent* e) {
     const int k = e->key();
-    if ((k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Space) && !e->isAutoRepeat())
+    if ((k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Space) && !e->isAutoRepeat()) {
+        foco_a_la_vista(this, true);
         emit pulsada();
-    else
+    } else {
         QLabel::keyPressEvent(e);
+    }
 }
 
 void Etiqueta::paintEvent(QPaintEvent* e) {
@@ -66,11 +69,20 @@ void Etiqueta::paintEvent(QPaintEvent* e) {
 }
 
 void marcar_foco(QWidget* w) {
-    if (!w->hasFocus())
+    if (!w->hasFocus() || !w->window()->testAttribute(Qt::WA_KeyboardFocusChange))
         return;
     QPainter p(w);
     p.setPen(qcolor(BLANCO));
     p.drawRect(w->rect().adjusted(0, 0, -1, -1));
+}
+
+void foco_a_la_vista(QWidget* w, bool visto) {
+    QWidget* ventana = w->window();
+    if (ventana->testAttribute(Qt::WA_KeyboardFocusChange) == visto)
+        return;
+    ventana->setAttribute(Qt::WA_KeyboardFocusChange, visto);
+    if (QWidget* f = ventana->focusWidget())
+        f->update();
 }
 
 QString qtexto(std::string_view s) {

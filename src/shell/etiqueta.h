@@ -10,7 +10,7 @@ namespace tessaro {
 
 // A text label that acts as a button. A press of the primary button never reaches the
 // widgets below it. Tab reaches it, Enter and Space press it, and it wears a mark only while
-// it has the keyboard focus.
+// it has the keyboard focus and the keyboard is in use (`foco_a_la_vista`).
 class Etiqueta : public QLabel {
     Q_OBJECT
 public:
@@ -38,8 +38,13 @@ private:
     std::optional<bool> marcado_;
 };
 
-// The thin frame that a control or a row wears while it has the keyboard focus.
+// The thin frame that a control or a row wears while it has the keyboard focus, once the
+// keyboard is in use in its window.
 void marcar_foco(QWidget* w);
+// Whether the keyboard is in use in `w`'s window: from a Tab, an arrow, Enter or Space there
+// (or a second start) to the next click. Kept in the window's attribute that Qt sets on Tab and
+// its own styles read.
+void foco_a_la_vista(QWidget* w, bool visto);
 
 QString qtexto(std::string_view s);
 void pintar(QLabel* l, Color fondo, Color letra);

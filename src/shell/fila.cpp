@@ -15,10 +15,12 @@ void Fila::keyPressEvent(QKeyEvent* e) {
     switch (e->key()) {
     case Qt::Key_Up:
     case Qt::Key_Left:
+        foco_a_la_vista(this, true);
         emit mover(-1);
         break;
     case Qt::Key_Down:
     case Qt::Key_Right:
+        foco_a_la_vista(this, true);
         emit mover(1);
         break;
     default:

@@ -1,9 +1,11 @@
 #include "shell/frente.h"
 
 #include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #if QT_CONFIG(xcb)
@@ -40,13 +42,23 @@ bool activa_a_peticion(xcb_connection_t* c, xcb_window_t raiz, xcb_atom_t activa
     return std::find(atomos, atomos + n, activa) != atomos + n;
 }
 
-bool activar_x11(QWidget& ventana) {
+xcb_connection_t* conexion_x11() {
+    if (QGuiApplication::platformName() != u"xcb")
+        return nullptr;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_window_t raiz_x11(xcb_connection_t* c) {
+    return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+}
+
+bool activar_x11(QWidget& ventana) {
+    xcb_connection_t* c = conexion_x11();
     if (!c)
         return false;
     const auto propia = static_cast<xcb_window_t>(ventana.winId());
-    const xcb_window_t raiz = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const xcb_window_t raiz = raiz_x11(c);
     const xcb_atom_t activa = atomo(c, "_NET_ACTIVE_WINDOW");
     if (activa_a_peticion(c, raiz, activa)) {
         // Source 2, as a pager asks: the request stands for the user's own action.
@@ -66,6 +78,23 @@ bool activar_x11(QWidget& ventana) {
     xcb_flush(c);
     return true;
 }
+
+// In the X server's pixels, which Qt's scaling divides about the screen's top-left corner.
+std::optional<QPoint> esquina_x11(const QWidget& ventana) {
+    xcb_connection_t* c = conexion_x11();
+    if (!c || !ventana.isVisible())
+        return std::nullopt;
+    const auto propia = static_cast<xcb_window_t>(ventana.winId());
+    Respuesta<xcb_translate_coordinates_reply_t> r(
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, propia, raiz_x11(c), 0, 0),
+                                        nullptr),
+        &free);
+    if (!r)
+        return std::nullopt;
+    const QPoint origen = ventana.screen()->geometry().topLeft();
+    const QPointF desde_origen = QPointF(r->dst_x, r->dst_y) - origen;
+    return origen + (desde_origen / ventana.devicePixelRatioF()).toPoint();
+}
 #endif
 
 } // namespace
@@ -73,10 +102,18 @@ bool activar_x11(QWidget& ventana) {
 void traer_al_frente(QWidget& ventana) {
     ventana.raise();
 #if QT_CONFIG(xcb)
-    if (QGuiApplication::platformName() == u"xcb" && activar_x11(ventana))
+    if (activar_x11(ventana))
         return;
 #endif
     ventana.activateWindow();
+}
+
+QPoint esquina_en_pantalla(const QWidget& ventana) {
+#if QT_CONFIG(xcb)
+    if (const auto p = esquina_x11(ventana))
+        return *p;
+#endif
+    return ventana.geometry().topLeft();
 }
 
 } // namespace tessaro

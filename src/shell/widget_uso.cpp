@@ -71,7 +71,7 @@ WidgetUso::WidgetUso(Servicios servicios)
     _dar_forma();
     _elegir_fuentes();
     resize(ANCHO, ALTO_INICIAL);
-    move(posicion_inicial(screen()->geometry()));
+    move(posicion_inicial(screen()->availableGeometry()));
     _crear_lienzo();
     _crear_filas();
     _crear_controles();
@@ -239,10 +239,11 @@ void WidgetUso::redibujar() {
     decir_cambios(*this, v);
 }
 
+// The top edge stays where the user sees it, whatever Qt believes.
 void WidgetUso::ajustar_alto(int n_barras) {
     const int alto = alto_tarjeta(n_barras);
     canvas->escena().alto = alto;
-    resize(ANCHO, alto);
+    setGeometry(QRect(esquina_en_pantalla(*this), QSize(ANCHO, alto)));
 }
 
 void WidgetUso::pintar_token() {
@@ -258,8 +259,10 @@ void WidgetUso::programar_tick(std::chrono::milliseconds espera) {
 }
 
 void WidgetUso::_vigilar_pantallas() {
+    // A panel that comes or grows changes the usable area alone.
     auto vigilar = [this](QScreen* s) {
         connect(s, &QScreen::geometryChanged, this, &WidgetUso::_volver_si_perdida);
+        connect(s, &QScreen::availableGeometryChanged, this, &WidgetUso::_volver_si_perdida);
     };
     for (QScreen* s : QGuiApplication::screens())
         vigilar(s);
@@ -273,12 +276,12 @@ void WidgetUso::_vigilar_pantallas() {
 }
 
 void WidgetUso::_volver_si_perdida() {
-    QList<QRect> pantallas;
+    QList<QRect> areas;
     for (const QScreen* s : QGuiApplication::screens())
-        pantallas.append(s->geometry());
+        areas.append(s->availableGeometry());
     QScreen* principal = QGuiApplication::primaryScreen();
-    if (principal && !a_la_vista(area_de_titulo(pos()), pantallas))
-        move(posicion_inicial(principal->geometry()));
+    if (principal && !a_la_vista(area_de_titulo(esquina_en_pantalla(*this)), areas))
+        move(posicion_inicial(principal->availableGeometry()));
 }
 
 void WidgetUso::_toggle_pin() {
@@ -337,6 +340,7 @@ void WidgetUso::_tras_primer_cuadro() {
 }
 
 void WidgetUso::mousePressEvent(QMouseEvent* e) {
+    foco_a_la_vista(this, false);
     if (e->button() != Qt::LeftButton)
         return;
     // A Wayland window cannot move itself: the compositor moves it with the pointer.
@@ -368,6 +372,8 @@ void WidgetUso::mostrarse(Reloj::time_point ahora) {
         return;
     mostrada_ = ahora;
     traer_al_frente(*this);
+    // Brought forward by a key of the user's desktop: the keyboard is theirs.
+    foco_a_la_vista(this, true);
     _enfocar_primera();
 }
 

@@ -45,7 +45,7 @@ struct Servicios {
 };
 
 // The object names by which the accessibility bridge, tests and tools find the card's parts:
-// "pin", "token", "refrescar", "cerrar", "fila-0" to "fila-3", and the canvas, "lienzo".
+// "pin", "token", "refrescar", "cerrar", "fila-0" to "fila-4", and the canvas, "lienzo".
 QString nombre_control(Control control);
 QString nombre_fila(std::size_t i);
 
@@ -59,7 +59,8 @@ public:
 
     // Raised and focused on its first row, as a second copy asks; at most once a second.
     void mostrarse(Reloj::time_point ahora);
-    // Back to the start position when the screens change and none shows the title area.
+    // Back to the start position when the screens or their panels change and no screen's usable
+    // area shows the title area: off every screen, or under a panel.
     void _volver_si_perdida();
     // One step of the cycle, for the caller that runs it by hand (`Servicios::reloj` false).
     void tick(Reloj::time_point ahora) { ciclo.tick(ahora); }
@@ -112,7 +113,7 @@ private:
     Etiqueta* btn_refrescar = nullptr;
     Etiqueta* btn_token = nullptr;
     Etiqueta* btn_pin = nullptr;
-    std::array<Fila*, MAX_BARRAS> filas{}; // one per bar that can be drawn, for the keyboard
+    std::array<Fila*, MAX_FILAS> filas{}; // one per row that can be drawn, for the keyboard
     std::string f_ui;
     std::string f_mono;
     int _dx = 0;

@@ -159,8 +159,7 @@ std::optional<UsoExtra> extraer_extra(const json& usage) {
 }
 
 std::size_t contar_filas(const json& usage) {
-    const std::size_t n = extraer_barras(usage).size();
-    return n < MAX_BARRAS && extraer_extra(usage) ? n + 1 : n;
+    return extraer_barras(usage).size() + (extraer_extra(usage) ? 1 : 0);
 }
 
 } // namespace tessaro

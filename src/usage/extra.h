@@ -2,6 +2,8 @@
 
 // Paid usage past the limits, as the usage document states it in either of its two shapes.
 
+#include "usage/barras.h"
+
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -26,7 +28,8 @@ struct UsoExtra {
 // nothing for any other shape.
 std::optional<UsoExtra> extraer_extra(const nlohmann::json& usage);
 
-// The card's rows for a document: its bars, then the extra usage while there is room.
+// The card's rows for a document: its bars, then the extra usage, which has a row of its own.
 std::size_t contar_filas(const nlohmann::json& usage);
+inline constexpr std::size_t MAX_FILAS = MAX_BARRAS + 1;
 
 } // namespace tessaro

@@ -36,7 +36,7 @@ Estado esperando(int cuenta) {
     Estado e;
     e.usage = documento(2);
     e.ultima_actualizacion = "10:00:00";
-    e._alto_fijado = true;
+    e._alto_para = 2;
     e.segundos_para_refrescar = cuenta;
     e.ultimo_paso = T0 - 1s;
     return e;
@@ -481,7 +481,7 @@ const Caso CASOS[] = {
          e = Estado{};
          e.usage = documento(3);
          e.ultima_actualizacion = "21:05:07";
-         e._alto_fijado = true;
+         e._alto_para = 3;
          e.segundos_para_refrescar = 60;
      },
      {"alto 3", "token reposo", "redibujar"}},
@@ -494,11 +494,11 @@ const Caso CASOS[] = {
          e.cargando = false;
          e.usage = nlohmann::json::object();
          e.ultima_actualizacion = "00:00:00";
-         e._alto_fijado = true;
+         e._alto_para = 2;
          e.segundos_para_refrescar = 60;
      },
      {"alto 2", "token reposo", "redibujar"}},
-    {"later documents never change the height",
+    {"a later document with more rows makes the card taller",
      [](Estado& e) {
          e = esperando(0);
          e.cargando = true;
@@ -509,6 +509,39 @@ const Caso CASOS[] = {
      [](Estado& e) {
          e.cargando = false;
          e.usage = documento(4);
+         e.ultima_actualizacion = "09:00:00";
+         e._alto_para = 4;
+         e.segundos_para_refrescar = 60;
+     },
+     {"alto 4", "token reposo", "redibujar"}},
+    {"one with fewer rows makes it shorter again",
+     [](Estado& e) {
+         e = esperando(0);
+         e.usage = documento(4);
+         e._alto_para = 4;
+         e.cargando = true;
+     },
+     [](Ciclo& c) {
+         c._on_datos(documento(2), {9, 0, 0});
+     },
+     [](Estado& e) {
+         e.cargando = false;
+         e.usage = documento(2);
+         e.ultima_actualizacion = "09:00:00";
+         e._alto_para = 2;
+         e.segundos_para_refrescar = 60;
+     },
+     {"alto 2", "token reposo", "redibujar"}},
+    {"one with as many rows leaves the height alone",
+     [](Estado& e) {
+         e = esperando(0);
+         e.cargando = true;
+     },
+     [](Ciclo& c) {
+         c._on_datos(documento(2), {9, 0, 0});
+     },
+     [](Estado& e) {
+         e.cargando = false;
          e.ultima_actualizacion = "09:00:00";
          e.segundos_para_refrescar = 60;
      },
@@ -697,7 +730,7 @@ const Caso CASOS[] = {
          e.error.reset();
          e.fallos = 0;
          e.ultima_actualizacion = "09:00:00";
-         e._alto_fijado = true;
+         e._alto_para = 2;
          e.segundos_para_refrescar = 60;
      },
      {"alto 2", "token renovando", "redibujar"}},

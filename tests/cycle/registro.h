@@ -55,7 +55,8 @@ inline void PrintTo(const Estado& e, std::ostream* os) {
     *os << "{usage " << (e.usage ? e.usage->dump() : "-") << ", error "
         << (e.error ? "\"" + *e.error + "\"" : "-") << ", nota " << e.nota_renovando
         << ", cargando " << e.cargando << ", cuenta " << e.segundos_para_refrescar << ", hora "
-        << e.ultima_actualizacion << ", alto_fijado " << e._alto_fijado << ", fallos " << e.fallos
+        << e.ultima_actualizacion << ", alto_para "
+        << (e._alto_para ? std::to_string(*e._alto_para) : "-") << ", fallos " << e.fallos
         << ", renovando " << e.renovando << ", auto " << e.auto_intentos << ", error_token "
         << e.error_token << ", renovada "
         << (e.ultima_renovacion ? std::to_string(e.ultima_renovacion->time_since_epoch().count())

@@ -577,8 +577,11 @@ TEST(Vista, ExtraUsageRowAfterTheLimits) {
     EXPECT_EQ(encima.color, ROJO);
     EXPECT_EQ(encima.relleno, 1);
     const json ventana = {{"utilization", 5}};
-    EXPECT_FALSE(fila(extra, {{"seven_day_sonnet", ventana}, {"seven_day_opus", ventana}}).extra)
-        << "it yields to the limits";
+    const json cuatro = {
+        {"seven_day_sonnet", ventana}, {"seven_day_opus", ventana}, {"extra_usage", extra}};
+    const Vista cinco = vista_utc(Estado{.usage = cuatro});
+    ASSERT_EQ(cinco.barras.size(), MAX_FILAS) << "a row of its own after four bars";
+    EXPECT_TRUE(cinco.barras.back().extra);
 }
 
 // After failures, figures more than ten minutes old are drawn muted and their age is spoken.
@@ -674,7 +677,7 @@ TEST(Vista, MutedFromAFailureUntilTheNextSuccess) {
     EXPECT_EQ(viva.barras[0].color, AMBAR);
 }
 
-// The first document sets the height for its rows, none or the extra usage alone included.
+// A document sets the height for its rows, none or the extra usage alone included.
 TEST(Vista, HeightForAnAccountWithoutLimits) {
     json nada = EQUIPO;
     nada.erase("extra_usage");

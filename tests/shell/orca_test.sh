@@ -6,6 +6,9 @@
 # percentage, time left) and control by control; a second start of the card, made while
 # another window has the focus, must bring the running card forward, heard, and end at once
 # with status 0 and nothing printed.
+# Orca runs once per user: with another Orca running (the developer's own screen reader), ours
+# would refuse to start, and replacing that one would silence it. The test then says so and
+# ends with status 77, skipped, leaving that Orca alone.
 # Usage: dbus-run-session -- bash orca_test.sh TESSARO TESSARO_PRUEBA CERTIFICADOS
 set -euo pipefail
 
@@ -13,6 +16,18 @@ programa=$1
 prueba=$2
 certificados=$3
 aqui=$(cd "$(dirname "$0")" && pwd)
+SALTADA=77
+# Orca looks for another process of this user named orca, as pgrep does.
+otra_orca() { pgrep -u "$(id -u)" -x orca | grep -vx "${orca:-0}" | head -1 || true; }
+saltar_si_hay_otra() {
+    local otra
+    otra=$(otra_orca)
+    [ -n "$otra" ] || return 0
+    echo "skipped: another Orca runs in this session (process $otra), and it is left alone"
+    estado=0
+    exit $SALTADA
+}
+saltar_si_hay_otra
 casa=$(mktemp -d)
 pids=()
 orca=''
@@ -88,6 +103,12 @@ BARRAS=("Sesión de 5 horas 43$PC" 'se reinicia en 3 horas y 24 minutos'
         "Semanal, Sonnet 12$PC" 'se reinicia en 2 días y 21 horas'
         "Semanal, Opus 91$PC" 'se reinicia en 41 minutos')
 
+# One that started meanwhile makes ours refuse, and end at once.
+for _ in $(seq 300); do
+    dicho 1 | grep -q . && break
+    kill -0 "$orca" 2>/dev/null || { saltar_si_hay_otra; break; }
+    sleep 0.1
+done
 oir 1 .
 
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \

@@ -70,6 +70,32 @@ TEST(Tarjeta, UnLimiteSemanalDeUnModeloEsLaTerceraBarra) {
     EXPECT_TRUE(muestra(*t.w, textos::SEMANAL_SONNET));
 }
 
+// Each answer sets the height for its rows, from the top edge down, and the keyboard's rows
+// follow: a limit and the extra usage that come later are drawn on the card, and go again.
+TEST(Tarjeta, LaAlturaSigueALasFilasDeCadaRespuesta) {
+    Tarjeta t;
+    t.root.move(100, 200);
+    const std::pair<nlohmann::json, std::size_t> respuestas[] = {
+        {documento(2), 2}, {con_extra(documento(4)), MAX_FILAS}, {documento(3), 3}};
+    for (const auto& [doc, filas] : respuestas) {
+        SCOPED_TRACE(filas);
+        ASSERT_TRUE(esperar([&] { return t.e.cargando; }));
+        ASSERT_TRUE(t.responder(doc));
+        EXPECT_EQ(t.root.geometry(), QRect(100, 200, ANCHO, alto_tarjeta(int(filas))));
+        EXPECT_EQ(lienzo(*t.w)->escena().alto, t.root.height());
+        for (std::size_t i = 0; i < MAX_FILAS; ++i) {
+            const Fila* f = fila(*t.w, int(i));
+            EXPECT_EQ(f->isVisibleTo(&t.root), i < filas) << i;
+            if (i < filas) {
+                EXPECT_LE(f->geometry().bottom(), t.root.height() - metricas::ALTO_ABAJO) << i;
+            }
+        }
+        EXPECT_EQ(muestra(*t.w, textos::USO_EXTRA), filas == MAX_FILAS);
+        QTest::mouseClick(control(*t.w, "refrescar"), Qt::LeftButton);
+    }
+    EXPECT_GE(alto_tarjeta(int(MAX_FILAS)), 380);
+}
+
 // Limits stated as null are not drawn: a Team account's card holds its extra usage alone, and
 // one with nothing at all says so where the bars go, at a height that has room for it.
 TEST(Tarjeta, SoloLosLimitesQueLaCuentaTiene) {

@@ -20,16 +20,6 @@ QImage vista_de(QWidget& tarjeta) {
     return pantalla().copy(tarjeta.geometry());
 }
 
-// The smallest rectangle that holds every pixel in which two pictures differ.
-QRect diferencia(const QImage& a, const QImage& b) {
-    QRect r;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y))
-                r |= QRect(x, y, 1, 1);
-    return r;
-}
-
 struct Activa : Ventana {
     explicit Activa(const nlohmann::json& doc = documento(4)) {
         EXPECT_TRUE(responder(doc));
@@ -79,16 +69,24 @@ TEST(Teclado, TabRecorreFilasYControlesEnElOrdenDibujado) {
     }
 }
 
-// Only the rows that the card draws take the focus.
+// Only the rows that the card draws take the focus, the extra usage's fifth too.
 TEST(Teclado, TabSaltaLasFilasQueNoHay) {
-    Activa v(documento(2));
-    EXPECT_EQ(QApplication::focusWidget(), fila(*v.w, 0));
-    v.tecla(Qt::Key_Tab);
+    {
+        Activa v(documento(2));
+        EXPECT_EQ(QApplication::focusWidget(), fila(*v.w, 0));
+        v.tecla(Qt::Key_Tab);
+        v.tecla(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), control(*v.w, "pin"));
+        v.tecla(Qt::Key_Backtab, Qt::ShiftModifier);
+        v.tecla(Qt::Key_Down);
+        EXPECT_EQ(QApplication::focusWidget(), fila(*v.w, 1));
+    }
+    Activa v(con_extra(documento(4)));
+    for (int i = 0; i < 4; ++i)
+        v.tecla(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), fila(*v.w, 4));
     v.tecla(Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), control(*v.w, "pin"));
-    v.tecla(Qt::Key_Backtab, Qt::ShiftModifier);
-    v.tecla(Qt::Key_Down);
-    EXPECT_EQ(QApplication::focusWidget(), fila(*v.w, 1));
 }
 
 TEST(Teclado, EnterYEspacioPulsanElControlConElFoco) {
@@ -107,22 +105,19 @@ TEST(Teclado, EnterYEspacioPulsanElControlConElFoco) {
     EXPECT_FALSE(v.root.isVisible()) << "Escape closes the card from a control too";
 }
 
-// Not one pixel changes while no row or control has the keyboard focus: not before the card
-// is activated, not after a click; the mark lies on the focused row or control alone.
+// The mark lies on the focused row or control alone, and only once the keyboard is used in
+// the card: activated, the card gives its first row the focus unmarked, and after a click not
+// one pixel differs from the card before it was activated.
 TEST(Teclado, LaMarcaDelFocoSoloConElTeclado) {
     Activa v;
     WidgetUso& w = *v.w;
-    const QWidget* orden[] = {fila(w, 0),
-                              fila(w, 1),
-                              fila(w, 2),
-                              fila(w, 3),
-                              control(w, "pin"),
-                              control(w, "token"),
-                              control(w, "refrescar"),
-                              control(w, "cerrar")};
+    ASSERT_EQ(QApplication::focusWidget(), fila(w, 0));
+    EXPECT_EQ(diferencia(v.antes, vista_de(v.root)), QRect()) << "activated";
+    const QWidget* orden[] = {fila(w, 1),           fila(w, 2),          fila(w, 3),
+                              control(w, "pin"),    control(w, "token"), control(w, "refrescar"),
+                              control(w, "cerrar"), fila(w, 0)};
     for (const QWidget* b : orden) {
-        if (b != orden[0])
-            v.tecla(Qt::Key_Tab);
+        v.tecla(Qt::Key_Tab);
         ASSERT_EQ(QApplication::focusWidget(), b);
         const QRect marca = diferencia(v.antes, vista_de(v.root));
         EXPECT_FALSE(marca.isEmpty()) << b->geometry().y() << " " << b->geometry().x();
@@ -137,8 +132,53 @@ TEST(Teclado, LaMarcaDelFocoSoloConElTeclado) {
     EXPECT_EQ(QApplication::focusWidget(), &v.root);
 }
 
-// A second copy's knock brings the focus back to the first row, at most once a second.
+// Every key that moves or presses shows the mark; a click anywhere on the card hides it, and
+// it stays hidden while the focus moves by the activation or a row that goes.
+TEST(Teclado, QueTeclasMuestranLaMarcaYQueLaEsconde) {
+    struct Caso {
+        const char* que;
+        Qt::Key tecla;
+        Qt::KeyboardModifiers mod;
+        int pestanas; // Tabs first, each followed by a click, so that the mark is hidden
+    };
+    const Caso casos[] = {{"Tab", Qt::Key_Tab, {}, 0},
+                          {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, 0},
+                          {"an arrow", Qt::Key_Down, {}, 0},
+                          {"an arrow that goes nowhere", Qt::Key_Up, {}, 0},
+                          {"Space on a control", Qt::Key_Space, {}, 4},
+                          {"Enter on a control", Qt::Key_Return, {}, 4}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        Activa v;
+        for (int i = 0; i < c.pestanas; ++i)
+            v.tecla(Qt::Key_Tab);
+        QWidget* foco = QApplication::focusWidget();
+        QTest::mouseClick(v.ventana(), Qt::LeftButton, {}, QPoint(60, 20));
+        foco->setFocus(Qt::OtherFocusReason);
+        ASSERT_EQ(diferencia(v.antes, vista_de(v.root)), QRect()) << "the focus moved unmarked";
+        v.tecla(c.tecla, c.mod);
+        const QWidget* marcado = QApplication::focusWidget();
+        const QImage despues = vista_de(v.root);
+        // The frame's corner; the pin also flips its own look when pressed.
+        EXPECT_EQ(color(despues.pixelColor(marcado->geometry().topLeft())), BLANCO);
+        if (marcado != control(*v.w, "pin")) {
+            EXPECT_TRUE(marcado->geometry().contains(diferencia(v.antes, despues)));
+        }
+    }
+}
+
+// A second copy's knock brings the focus back to the first row, at most once a second, and
+// shows the mark there: the desktop's key brought the card forward.
 TEST(Teclado, LaLlamadaLlevaElFocoALaPrimeraFila) {
+    {
+        Activa v;
+        QTest::mouseClick(v.ventana(), Qt::LeftButton, {}, QPoint(60, 20));
+        v.w->mostrarse(Reloj::now());
+        QApplication::processEvents();
+        const QRect marca = diferencia(v.antes, vista_de(v.root));
+        EXPECT_FALSE(marca.isEmpty());
+        EXPECT_TRUE(fila(*v.w, 0)->geometry().contains(marca));
+    }
     Activa v;
     v.tecla(Qt::Key_Tab);
     const auto t = Reloj::now();

@@ -35,4 +35,14 @@ inline QImage pantalla() {
     return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
 }
 
+// The smallest rectangle that holds every pixel in which two pictures differ.
+inline QRect diferencia(const QImage& a, const QImage& b) {
+    QRect r;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                r |= QRect(x, y, 1, 1);
+    return r;
+}
+
 } // namespace tessaro

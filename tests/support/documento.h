@@ -13,6 +13,16 @@ inline nlohmann::json documento(int ventanas) {
     return d;
 }
 
+// The same with paid extra usage on, 46,31 USD of 200,00 USD: one row more.
+inline nlohmann::json con_extra(nlohmann::json d) {
+    d["extra_usage"] = {{"is_enabled", true},
+                        {"monthly_limit", 20000},
+                        {"used_credits", 4631},
+                        {"currency", "USD"},
+                        {"decimal_places", 2}};
+    return d;
+}
+
 // As a Team account answers: every window null, and only the extra usage on, 13,09 USD of
 // 20.000,00 USD.
 inline nlohmann::json documento_equipo() {

@@ -174,7 +174,7 @@ TEST(ExtraerExtra, NewerShapeAsRecorded) {
     }
 }
 
-// The extra usage takes a row only where the limits leave one.
+// The extra usage has a row of its own after the bars, four of them too.
 TEST(ExtraerExtra, RowsCountedForTheHeight) {
     const json ventana = {{"utilization", 5}};
     EXPECT_EQ(contar_filas(json::object()), 2u);
@@ -182,7 +182,7 @@ TEST(ExtraerExtra, RowsCountedForTheHeight) {
     EXPECT_EQ(contar_filas(junto(extra(), {{"seven_day_opus", ventana}})), 4u);
     EXPECT_EQ(
         contar_filas(junto(extra(), {{"seven_day_opus", ventana}, {"seven_day_sonnet", ventana}})),
-        4u);
+        MAX_FILAS);
 }
 
 } // namespace
