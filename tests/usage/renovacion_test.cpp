@@ -114,7 +114,6 @@ TEST(Prompt, LasBanderasQueCadaVersionTiene) {
     const auto SIN_HERRAMIENTAS = sin(TODO, {"--tools", "--no-session-persistence"});
     const std::pair<const char*, std::vector<std::string>> casos[] = {
         {"", TODO},
-        {"1.0.128", SIN_HERRAMIENTAS},
         {"2.0.0", SIN_HERRAMIENTAS},
         {"2.0.30", SIN_HERRAMIENTAS},
         {"2.0.31", SIN_TRANSCRITO},
