@@ -36,7 +36,7 @@ test:
 # mount namespaces of their own (as root, or else as root of a user namespace): loopback only,
 # where a local server stands in for the service's hosts.
 CLI_DIR = build/cli
-CLI_VERSIONES = 2.0.76 2.1.41 2.1.229 2.1.301 2.1.358
+CLI_VERSIONES = 2.0.30 2.0.76 2.1.41 2.1.229 2.1.301 2.1.305 2.1.358
 test-cli:
 	bash scripts/deps.sh cli
 	cmake --preset dev

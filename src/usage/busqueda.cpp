@@ -1,8 +1,12 @@
 #include "usage/busqueda.h"
 
 #include "platform/plataforma.h"
+#include "usage/texto.h"
 
+#include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <filesystem>
 
 namespace tessaro {
 
@@ -35,12 +39,39 @@ std::optional<std::string> unir(std::string carpeta, const std::string& resto, b
     return carpeta + resto;
 }
 
+// "v20.11.1" as its numbers; none for a name that is not a version.
+std::vector<long> numeros(const std::string& nombre) {
+    std::vector<long> r;
+    const char* p = nombre.data() + (nombre.starts_with('v') ? 1 : 0);
+    const char* fin = nombre.data() + nombre.size();
+    for (bool mas = p != fin; mas;) {
+        long n = 0;
+        auto [q, error] = std::from_chars(p, fin, n);
+        if (error != std::errc{} || q == p || (q != fin && *q != '.'))
+            return {};
+        r.push_back(n);
+        mas = q != fin;
+        p = mas ? q + 1 : q;
+    }
+    return r;
+}
+
+// The newest node first, as nvm's own default would be; a folder that is no version last.
+std::vector<std::string> por_version(std::vector<std::string> nombres) {
+    std::sort(nombres.begin(), nombres.end());
+    std::stable_sort(nombres.begin(), nombres.end(),
+                     [](const auto& a, const auto& b) { return numeros(a) > numeros(b); });
+    return nombres;
+}
+
+const char* const NVM = ".nvm/versions/node";
+
 } // namespace
 
 std::vector<std::string> candidatos(const Lugares& l) {
     const bool w = l.windows;
     std::vector<std::string> r;
-    auto poner = [&](const std::string& carpeta, const char* resto) {
+    auto poner = [&](const std::string& carpeta, const std::string& resto) {
         if (auto c = unir(carpeta, resto, w); c && absoluta(*c, w))
             r.push_back(*c);
     };
@@ -65,6 +96,8 @@ std::vector<std::string> candidatos(const Lugares& l) {
         // npm's own global folder is known only to npm; these are where it mostly is.
         poner(l.prefijo_npm, "bin/claude");
         poner(l.casa, ".npm-global/bin/claude");
+        for (const std::string& version : por_version(l.nvm))
+            poner(l.casa, std::string(NVM) + "/" + version + "/bin/claude");
         poner("/usr/local", "bin/claude");
         poner(l.casa, ".claude/local/claude");
     }
@@ -81,6 +114,14 @@ Lugares lugares_de_aqui() {
     l.path = plataforma::variable_entorno("PATH");
     l.casa = plataforma::carpeta_personal();
     l.prefijo_npm = plataforma::variable_entorno("npm_config_prefix");
+#ifndef _WIN32
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!l.casa.empty())
+        for (fs::directory_iterator i(ruta_utf8(l.casa) / NVM, ec), fin; !ec && i != fin;
+             i.increment(ec))
+            l.nvm.push_back(texto_utf8(i->path().filename()));
+#endif
     return l;
 }
 
@@ -89,6 +130,18 @@ std::optional<std::string> buscar_claude(const Lugares& l) {
         if (plataforma::es_programa(c))
             return c;
     return {};
+}
+
+std::string path_para(const std::string& claude, const Lugares& l) {
+    const char separador = l.windows ? ';' : ':';
+    const auto barra = claude.find_last_of(l.windows ? "\\/" : "/");
+    if (barra == std::string::npos)
+        return l.path;
+    const std::string carpeta = barra == 0 ? "/" : claude.substr(0, barra);
+    for (const std::string& entrada : partes(l.path, separador))
+        if (entrada == carpeta || entrada == claude.substr(0, barra + 1))
+            return l.path;
+    return l.path.empty() ? carpeta : carpeta + separador + l.path;
 }
 
 } // namespace tessaro

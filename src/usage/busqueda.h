@@ -16,6 +16,7 @@ struct Lugares {
     std::string casa;                  // the home (profile) folder
     std::string appdata, localappdata; // Windows only
     std::string prefijo_npm;           // npm_config_prefix, where npm's global packages go
+    std::vector<std::string> nvm;      // the folders in ~/.nvm/versions/node, in any order
 };
 
 // Every full path to try, in order; a relative entry of the search path is left out, since
@@ -27,5 +28,10 @@ Lugares lugares_de_aqui();
 
 // The first candidate that is there and can be started.
 std::optional<std::string> buscar_claude(const Lugares& l);
+
+// The search path for the CLI found at `claude`: ours, and first the folder it was found in if
+// ours lacks it. A release that is a `#!/usr/bin/env node` script needs the `node` that stands
+// there under nvm; a card started from a menu may have neither nvm's nor npm's folder.
+std::string path_para(const std::string& claude, const Lugares& l);
 
 } // namespace tessaro

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <iterator>
 
 namespace tessaro {
 
@@ -12,25 +11,33 @@ namespace {
 
 using namespace std::chrono;
 
-// Measured in a home that the release itself had lived in (tests/cli/medir.py): from which
-// release on a step renews an expired token with no prompt, and whether the prompt renews a
-// token that the service refused before its stored expiry (2.1.41 does not: it retries the
-// prompt until the time-out). Before the first row, and for a release that cannot be told,
-// the prompt alone.
-struct Fila {
+// The prompt's parts, in order, and the first release that takes each (tests/cli/medir.py): an
+// older one ends at once on "unknown option". The help of releases before 2.0.29 does not list
+// --system-prompt, but they take it and leave their own system prompt out (12 KB less on 2.0.0).
+struct Parte {
     Version desde;
-    Paso vencido;
-    bool prompt_si_rechazado;
+    std::vector<std::string> argumentos;
 };
-constexpr Fila TABLA[] = {
-    {{2, 1, 229}, Paso::prompt, true},
-    {{2, 1, 301}, Paso::lista_plugins, true},
+const Parte PROMPT[] = {
+    {{}, {"-p", "test", "--model", "haiku"}},
+    {{2, 0, 31}, {"--tools", ""}}, // no tool list, most of what the prompt would send
+    {{}, {"--system-prompt", "."}},
+    {{}, {"--strict-mcp-config"}},                       // none of the user's MCP servers
+    {{}, {"--settings", R"({"disableAllHooks":true})"}}, // none of the user's hooks
+    {{2, 0, 64}, {"--no-session-persistence"}},          // no transcript of the prompt
 };
-// The newest release measured: past it the newest row's step may no longer renew.
-constexpr Version MEDIDA{2, 1, 358};
+// From here on the CLI refreshes a token that the service refused although its stored expiry
+// is ahead; 2.1.41 only sends the prompt again.
+constexpr Version RENUEVA_RECHAZADO{2, 1, 229};
+// From here on the prompt waits for the refresh of a token within the CLI's margin that the
+// service still takes. Before it the CLI sends the prompt with the old token and ends about 8 s
+// later, refreshed or not: a slower answer leaves a spent refresh token in the file. Such a
+// token is renewed once its stored expiry has passed, when the CLI needs the new one.
+constexpr Version ESPERA_CERCA{2, 1, 20};
 
 // The CLI's other calls (telemetry, feature flags) are no part of a renewal; nor are the
-// warm-up requests that 2.0 sends to its agents' models (Opus among them) to fill the cache.
+// warm-up requests that 2.0 sends to its agents' models (Opus among them) to fill the cache,
+// which this keeps away from 2.0.65 on (2.0.64 and older send them all the same).
 // One retry still lets the prompt renew a refused token; more would have 2.0 and 2.1.41 send
 // it again and again until the time-out once the refresh token is refused.
 const std::vector<plataforma::Variable> SIN_TRAFICO = {
@@ -40,23 +47,16 @@ const std::vector<plataforma::Variable> SIN_TRAFICO = {
 
 constexpr milliseconds LIMITE_VERSION = seconds(10);
 
-// Valid for longer than the CLI's margin: there is nothing for it to renew.
-bool vigente(const LecturaToken& l, system_clock::time_point ahora) {
-    const auto* t = std::get_if<Token>(&l);
-    const double margen =
-        duration<double, std::milli>((ahora + MARGEN_VENCIMIENTO).time_since_epoch()).count();
-    return t && t->vence_ms && *t->vence_ms > margen;
-}
-
 milliseconds resto(steady_clock::time_point hasta) {
     return duration_cast<milliseconds>(hasta - steady_clock::now());
 }
 
-std::optional<Version> version_de(const std::string& claude, steady_clock::time_point hasta) {
+std::optional<Version> version_de(const std::string& claude, steady_clock::time_point hasta,
+                                  const std::vector<plataforma::Variable>& entorno) {
     std::string salida;
     const auto estado =
-        plataforma::ejecutar({claude, "--version"}, std::min(LIMITE_VERSION, resto(hasta)),
-                             SIN_TRAFICO, seconds(5), &salida);
+        plataforma::ejecutar({claude, "--version"}, std::min(LIMITE_VERSION, resto(hasta)), entorno,
+                             seconds(5), &salida);
     return estado == 0 ? leer_version(salida) : std::nullopt;
 }
 
@@ -80,39 +80,36 @@ std::optional<Version> leer_version(std::string_view s) {
     return v;
 }
 
-std::vector<std::string> argumentos(Paso p) {
-    if (p == Paso::lista_plugins)
-        return {"plugin", "list"};
-    // No tools, no MCP server, none of the user's hooks, no transcript: one small request.
-    return {"-p",
-            "test",
-            "--model",
-            "haiku",
-            "--tools",
-            "",
-            "--system-prompt",
-            ".",
-            "--strict-mcp-config",
-            "--settings",
-            R"({"disableAllHooks":true})",
-            "--no-session-persistence"};
+std::vector<std::string> argumentos(std::optional<Version> v) {
+    std::vector<std::string> r;
+    for (const Parte& p : PROMPT)
+        if (!v || p.desde <= *v)
+            r.insert(r.end(), p.argumentos.begin(), p.argumentos.end());
+    return r;
 }
 
-std::vector<Paso> pasos(std::optional<Version> v, bool vigente_rechazado) {
-    const Fila* fila = nullptr;
-    for (const Fila& f : TABLA)
-        if (v && f.desde <= *v)
-            fila = &f;
-    if (vigente_rechazado) {
-        if (fila && fila->prompt_si_rechazado)
-            return {Paso::prompt};
-        return {};
-    }
-    if (!fila)
-        return {Paso::prompt};
-    if (*v > MEDIDA && fila->vencido != Paso::prompt)
-        return {fila->vencido, Paso::prompt};
-    return {fila->vencido};
+Plazo plazo(const LecturaToken& l, system_clock::time_point ahora) {
+    const auto* t = std::get_if<Token>(&l);
+    if (!t || !t->vence_ms)
+        return Plazo::pasado;
+    auto ms = [](system_clock::time_point m) {
+        return duration<double, std::milli>(m.time_since_epoch()).count();
+    };
+    if (*t->vence_ms > ms(ahora + MARGEN_VENCIMIENTO))
+        return Plazo::lejos;
+    return *t->vence_ms > ms(ahora) ? Plazo::cerca : Plazo::pasado;
+}
+
+Accion accion(std::optional<Version> v, Plazo p, bool rechazado) {
+    auto desde = [&](Version primera) { return v && primera <= *v; };
+    if (p == Plazo::lejos)
+        return !rechazado                 ? Accion::nada
+               : desde(RENUEVA_RECHAZADO) ? Accion::prompt
+                                          : Accion::sin_remedio;
+    // A refused token within the margin: the CLI cannot send the prompt without the new one.
+    if (p == Plazo::cerca && !rechazado && !desde(ESPERA_CERCA))
+        return Accion::nada;
+    return Accion::prompt;
 }
 
 bool juzgar(const LecturaToken& antes, const LecturaToken& despues) {
@@ -125,27 +122,27 @@ Renovacion renovar_token_cmd(bool rechazado, const OpcionesRenovar& o) {
     // Nothing may leave the worker that calls this: whatever is thrown is a failed renewal.
     try {
         const auto hasta = steady_clock::now() + o.limite;
-        const bool al_dia = vigente(leer_token(o.cred_path), system_clock::now());
-        if (al_dia && !rechazado)
+        const Plazo p = plazo(leer_token(o.cred_path), system_clock::now());
+        // Nothing due whatever the release: nothing is run, not even for its version.
+        if (p == Plazo::lejos && !rechazado)
             return Renovacion::hecha;
-        const auto claude = buscar_claude(o.lugares ? *o.lugares : lugares_de_aqui());
+        const Lugares lugares = o.lugares ? *o.lugares : lugares_de_aqui();
+        const auto claude = buscar_claude(lugares);
         if (!claude)
             return Renovacion::fallida;
-        const auto v = version_de(*claude, hasta);
-        for (Paso p : pasos(v, al_dia)) {
-            std::vector<std::string> orden = argumentos(p);
-            orden.insert(orden.begin(), *claude);
-            const LecturaToken antes = leer_token(o.cred_path);
-            const auto salida = plataforma::ejecutar(orden, resto(hasta), SIN_TRAFICO);
-            const LecturaToken despues = leer_token(o.cred_path);
-            if (juzgar(antes, despues))
-                return Renovacion::hecha;
-            if (!salida && steady_clock::now() >= hasta)
-                return Renovacion::cortada;
-            // Emptied by a refused refresh token, say: no other step can help.
-            if (despues != antes)
-                break;
-        }
+        auto entorno = SIN_TRAFICO;
+        entorno.push_back({"PATH", path_para(*claude, lugares)});
+        const auto v = version_de(*claude, hasta, entorno);
+        if (const Accion a = accion(v, p, rechazado); a != Accion::prompt)
+            return a == Accion::nada ? Renovacion::hecha : Renovacion::fallida;
+        std::vector<std::string> orden = argumentos(v);
+        orden.insert(orden.begin(), *claude);
+        const LecturaToken antes = leer_token(o.cred_path);
+        const auto salida = plataforma::ejecutar(orden, resto(hasta), entorno);
+        if (juzgar(antes, leer_token(o.cred_path)))
+            return Renovacion::hecha;
+        if (!salida && steady_clock::now() >= hasta)
+            return Renovacion::cortada;
         return Renovacion::fallida;
     } catch (...) {
         return Renovacion::fallida;

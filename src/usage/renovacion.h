@@ -30,26 +30,39 @@ struct Version {
 // anything else.
 std::optional<Version> leer_version(std::string_view salida);
 
-enum class Paso {
-    lista_plugins, // renews on the way, with no prompt
-    prompt,        // one short prompt to the smallest model: the user pays for it
+// The one command a renewal runs: one short prompt to the smallest model, which the user pays
+// for. It needs the new token to send the prompt, so it waits for its refresh to be saved, as
+// long as the CLI's own time-out lets it; a command that needs no token may end first and leave
+// a refresh token in the file that the service has already spent. Flags that the release
+// lacks are left out (no value: not known, every flag).
+std::vector<std::string> argumentos(std::optional<Version> v);
+
+// A token's stored expiry against now: further ahead than the CLI's margin, within it, or
+// passed (or not stored).
+enum class Plazo { lejos, cerca, pasado };
+
+Plazo plazo(const LecturaToken& l, std::chrono::system_clock::time_point ahora);
+
+enum class Accion {
+    nada,       // nothing is due yet: the renewal is good as it stands
+    prompt,     // the prompt
+    sin_remedio // the release cannot renew it: failed, with nothing run
 };
 
-// The CLI's arguments for a step.
-std::vector<std::string> argumentos(Paso p);
-
-// What a renewal runs, in order, for a release (no value: not known) and a token that the
-// service refused although its stored expiry is still ahead (`vigente_rechazado`). After a step
-// that changed the file no other runs.
-std::vector<Paso> pasos(std::optional<Version> v, bool vigente_rechazado);
+// What a renewal does for a release (no value: not known), a token with that much time left,
+// and whether the service refused it (`rechazado`).
+Accion accion(std::optional<Version> v, Plazo p, bool rechazado);
 
 // Whether a run of the CLI renewed the token, from the credentials file before and after it.
 bool juzgar(const LecturaToken& antes, const LecturaToken& despues);
 
 struct OpcionesRenovar {
     std::string cred_path = CRED_PATH;
-    std::optional<Lugares> lugares;                              // no value: this system's
-    std::chrono::milliseconds limite{std::chrono::seconds(120)}; // for all the runs together
+    std::optional<Lugares> lugares; // no value: this system's
+    // For the version and the prompt together; the version takes 10 s at most. The CLI ends a
+    // refresh that the service has not answered after 30 s by itself: killed sooner, it would
+    // leave the file with a refresh token that the answer may already have spent.
+    std::chrono::milliseconds limite{std::chrono::seconds(120)};
 };
 
 // Has the CLI renew the token in the credentials file, and reads the file to tell whether it

@@ -9,7 +9,8 @@ under an X server; `make test-cli` does it for every release it pins, side by si
 
 PROGRAM is the test program (tessaro_prueba), CLI_BIN the folder that holds the real `claude`.
 The home is made once (hogar.hacer_casa: a valid token, a user's hooks and MCP server, one
-prompt); each case runs the card on a copy of it, its token left to expire or refused. The CLI
+prompt); each case runs the card on a copy of it, its token left to expire, close to expiry or
+refused, the token endpoint answering at once or late, each refresh token taken once. The CLI
 trusts the server's test CA through NODE_EXTRA_CA_CERTS, the card through its command line.
 Exit status 0 when every case passes.
 """
@@ -33,13 +34,23 @@ SIN_TOKEN = "Sin token. Inicia sesion en Claude Code."
 NO_RENOVADO = "No se pudo renovar. Abre Claude Code."
 VENCIDO = "Token vencido. Toca el boton TOKEN."
 CALMA = 4  # how long nothing more must happen, in seconds
-TOPE_BYTES = 8 * 1024  # every prompt request of one renewal together
-# What was measured of the releases (tests/cli/medir.py), as the card's table has it: from
-# which one a renewal sends no prompt, and from which one the prompt renews a refused token.
-SIN_PROMPT_DESDE = (2, 1, 301)
+# What was measured of the releases (tests/cli/medir.py), as the card's table has it. From
+# which one the prompt renews a token refused before its stored expiry, and from which one it
+# waits for the refresh of a token close to its expiry that the service still takes (the card
+# runs nothing for such a token before).
 RECHAZO_DESDE = (2, 1, 229)
+ESPERA_CERCA_DESDE = (2, 1, 20)
 # From which one the CLI empties the file when the refresh token is refused.
 VACIA_DESDE = (2, 1, 229)
+# From which one the CLI takes --tools, and --no-session-persistence; and from which one it
+# sends no warm-up requests to its agents' models with the card's environment.
+HERRAMIENTAS_DESDE = (2, 0, 31)
+SIN_TRANSCRITO_DESDE = (2, 0, 64)
+SIN_CALENTAR_DESDE = (2, 0, 65)
+# Every prompt request of one renewal together. A release without --tools sends its whole tool
+# list, about 48 KB a request on 2.0.30, and up to three of them a renewal.
+TOPE_BYTES = 8 * 1024
+TOPE_SIN_HERRAMIENTAS = 160 * 1024
 # The CLI's own one-token request to read the account's limits, sent before a prompt by 2.0
 # and early 2.1: no prompt of the card's, but counted in the bytes.
 CUOTA = [{"role": "user", "content": "quota"}]
@@ -60,7 +71,8 @@ def matar_restos(casa):
 class Escena:
     """One server, one copy of the lived-in home and one card on them; cerrar() ends it all."""
 
-    def __init__(self, r, nombre, credencial, refresco="ok", nativo=False):
+    def __init__(self, r, nombre, credencial, refrescos=(hogar.REFRESCO_VIEJO,), validos=(),
+                 demora=0, donde="path"):
         self.r = r
         self.dir = tempfile.mkdtemp(prefix=nombre + "-", dir=r.base)
         self.casa = hogar.copiar_casa(r.plantilla, os.path.join(self.dir, "casa"))
@@ -70,20 +82,38 @@ class Escena:
         self.lineas = queue.Queue()
         self.ultimos = []
         self.servicio = self.tarjeta = self.errores = None
-        self.refresco, self.nativo = refresco, nativo
+        self.refrescos, self.validos, self.demora, self.donde = refrescos, validos, demora, donde
+
+    def poner_claude(self, carpeta):
+        os.makedirs(carpeta, exist_ok=True)
+        os.symlink(os.path.realpath(os.path.join(self.r.bin, "claude")),
+                   os.path.join(carpeta, "claude"))
+
+    def search_path(self):
+        """The card's search path, and `claude` where the case puts it."""
+        if self.donde == "path":
+            return [self.r.bin, os.environ["PATH"]]
+        if self.donde == "nativo":
+            # Where the native installer puts it, which no menu-started session has on its path.
+            self.poner_claude(os.path.join(self.casa, ".local", "bin"))
+            return [os.environ["PATH"]]
+        # nvm's folders, with each node's own `node` beside it: the card's search path has no
+        # node at all, which a release that is a node script needs. An older node's `claude`
+        # would fail.
+        nodos = os.path.join(self.casa, ".nvm", "versions", "node")
+        self.poner_claude(os.path.join(nodos, "v22.1.0", "bin"))
+        os.symlink(shutil.which("node"), os.path.join(nodos, "v22.1.0", "bin", "node"))
+        viejo = os.path.join(nodos, "v9.11.2", "bin")
+        os.makedirs(viejo)
+        with open(os.path.join(viejo, "claude"), "w") as f:
+            f.write('#!/bin/sh\necho nvm-viejo >> "$HOME/marcas"\nexit 1\n')
+        os.chmod(os.path.join(viejo, "claude"), 0o755)
+        return [os.path.join(self.dir, "sin-node")]
 
     def arrancar(self):
         self.servicio = hogar.Servicio(self.r.certs, os.path.join(self.dir, "peticiones.jsonl"),
-                                       self.refresco)
-        path = [os.environ["PATH"]]
-        if self.nativo:
-            # Where the native installer puts it, which no menu-started session has on its path.
-            local = os.path.join(self.casa, ".local", "bin")
-            os.makedirs(local, exist_ok=True)
-            os.symlink(os.path.realpath(os.path.join(self.r.bin, "claude")),
-                       os.path.join(local, "claude"))
-        else:
-            path.insert(0, self.r.bin)
+                                       self.refrescos, self.validos, self.demora)
+        path = self.search_path()
         entorno = hogar.entorno(self.casa, path, self.r.certs, self.dir)
         self.errores = open(os.path.join(self.dir, "tarjeta.err"), "w")
         # Started as from a menu: in the home folder.
@@ -169,29 +199,38 @@ class Escena:
         return "\n".join(lineas)
 
 
-def prompts(e):
+def calentar(p):
+    return "Warmup" in json.dumps((p["body"] or {}).get("messages"))
+
+
+def prompts(e, renovaciones=1):
     """The prompt requests: every one to the smallest model, all of them within the cap, one
-    prompt at most (sent again after a refusal); none where the release renews without."""
+    prompt at most (sent again after a refusal). Before 2.0.65 the CLI's own warm-up requests
+    go along, to whatever model its agents use; they count in the bytes, against the cap of
+    that many renewals where the release has no --tools."""
     todas = e.peticiones(MENSAJES)
-    propias = [p for p in todas if (p["body"] or {}).get("messages") != CUOTA]
-    modelos = {(p["body"] or {}).get("model", "") for p in todas}
+    v = e.r.version
+    propias = [p for p in todas if (p["body"] or {}).get("messages") != CUOTA
+               and not (v < SIN_CALENTAR_DESDE and calentar(p))]
+    modelos = {(p["body"] or {}).get("model", "") for p in propias}
     comprobar(all("haiku" in m for m in modelos), f"a prompt to {modelos}")
     total = sum(p["bytes"] for p in todas)
-    comprobar(total <= TOPE_BYTES, f"{total} bytes of prompts, more than {TOPE_BYTES}")
+    tope = TOPE_BYTES if v >= HERRAMIENTAS_DESDE else TOPE_SIN_HERRAMIENTAS * renovaciones
+    comprobar(total <= tope, f"{total} bytes of prompts, more than {tope}")
     distintos = {json.dumps(p["body"]["messages"]) for p in propias}
     comprobar(len(distintos) <= 1, f"{len(distintos)} prompts: {distintos}")
     for d in distintos:
         comprobar('"test"' in d, f"a prompt that is not the card's: {d[:200]}")
-    if e.r.version >= SIN_PROMPT_DESDE:
-        comprobar(not todas, f"{len(todas)} prompt requests from a release that needs none")
     return len(todas), total
 
 
 def limpio(e):
-    """No hook fired, no MCP server started, no transcript written."""
+    """No hook fired, no MCP server started, no transcript written where the release has the
+    flag that prevents it."""
     comprobar(not hogar.marcas(e.casa), f"marks left: {hogar.marcas(e.casa)}")
     nuevos = [t for t in hogar.transcritos(e.casa) if t not in e.antes]
-    comprobar(not nuevos, f"a transcript was written: {nuevos}")
+    if e.r.version >= SIN_TRANSCRITO_DESDE:
+        comprobar(not nuevos, f"a transcript was written: {nuevos}")
 
 
 def en_calma(e, renovaciones):
@@ -200,6 +239,14 @@ def en_calma(e, renovaciones):
     time.sleep(CALMA)
     comprobar(e.renovaciones() == renovaciones,
               f"renewals {e.renovaciones()}, {renovaciones} expected")
+
+
+def refresco_vivo(e):
+    """The file's refresh token is one that the service still takes: the next renewal works."""
+    refresco = hogar.refresco_en(e.cred)
+    comprobar(refresco in e.servicio.vivos(),
+              f"the file's refresh token {refresco} is spent or unknown; the service takes "
+              f"{e.servicio.vivos()}")
 
 
 def renovado(e):
@@ -212,18 +259,46 @@ def renovado(e):
     comprobar(len(e.peticiones(REFRESCO)) == 1, f"{len(e.peticiones(REFRESCO))} refreshes")
     with open(e.cred) as f:
         comprobar(json.load(f)["claudeAiOauth"]["accessToken"] == NUEVO, "the file not renewed")
+    refresco_vivo(e)
+    comprobar(not e.muestra(SIN_TOKEN), "the card signed out")
     limpio(e)
     return prompts(e)
 
 
 def caso_vencido(e):
-    """The token left to expire: renewed, and the next query carries the new one."""
+    """The token left to expire: renewed, the next query carries the new one, and the file holds
+    a refresh token that the service still takes, however late the service answers."""
     return renovado(e)
 
 
 def caso_nativo(e):
     """`claude` only in ~/.local/bin, which the card's search path lacks: found there all the same."""
     return renovado(e)
+
+
+def caso_nvm(e):
+    """`claude` only in nvm's folders, the newest node's first, and no node on the card's
+    search path: a release that is a node script finds the node beside it."""
+    return renovado(e)
+
+
+def caso_cerca(e):
+    """A token 3 minutes from its expiry, which the service still takes, TOKEN pressed, the
+    refresh answered 12 s late: renewed where the prompt waits for that. Before, the card runs
+    nothing: the CLI would end before the refresh is saved, and the token is renewed once it
+    has expired."""
+    e.esperar(lambda: e.muestra("EN VIVO"), "the figures on the card")
+    e.orden("token")
+    if e.r.version >= ESPERA_CERCA_DESDE:
+        return renovado(e)
+    e.esperar(lambda: e.renovaciones() == ["1"], "the renewal by hand counted good")
+    e.esperar(lambda: len(e.peticiones(USO)) >= 2, "the query after the renewal")
+    comprobar(not e.muestra(NO_RENOVADO), "a failure on the card")
+    otras = [p["path"] for p in e.peticiones() if p["path"].split("?")[0] != USO]
+    comprobar(not otras, f"the CLI was run and sent {otras}")
+    refresco_vivo(e)
+    limpio(e)
+    return 0, 0
 
 
 def caso_refresco_rechazado(e):
@@ -238,7 +313,7 @@ def caso_refresco_rechazado(e):
     en_calma(e, fallos)
     comprobar(e.muestra(texto), f"{texto} went from the card")
     limpio(e)
-    return prompts(e)
+    return prompts(e, len(fallos))
 
 
 def caso_token_a_mano(e):
@@ -261,6 +336,7 @@ def caso_rechazado_y_vigente(e):
     if e.r.version >= RECHAZO_DESDE:
         e.esperar(lambda: e.renovaciones() == ["1"], "one renewal that renewed")
         e.esperar(lambda: e.muestra("EN VIVO"), "the figures on the card")
+        refresco_vivo(e)
     else:
         e.esperar(lambda: e.renovaciones() == ["0", "0"], "two failed automatic renewals")
         e.esperar(lambda: e.muestra(VENCIDO), "the expired token's text on the card")
@@ -273,14 +349,22 @@ def caso_rechazado_y_vigente(e):
     return n, total
 
 
+def caducado():
+    return hogar.credenciales(VIEJO, -3600)
+
+
 CASOS = {
-    "vencido": (caso_vencido, lambda: hogar.credenciales(VIEJO, -3600), {}),
-    "refresco_rechazado": (caso_refresco_rechazado, lambda: hogar.credenciales(VIEJO, -3600),
-                           {"refresco": "invalid_grant"}),
+    "vencido": (caso_vencido, caducado, {}),
+    "vencido_3s": (caso_vencido, caducado, {"demora": 3}),
+    "vencido_12s": (caso_vencido, caducado, {"demora": 12}),
+    "cerca_12s": (caso_cerca, lambda: hogar.credenciales(VIEJO, 180),
+                  {"demora": 12, "validos": [VIEJO]}),
+    "refresco_rechazado": (caso_refresco_rechazado, caducado, {"refrescos": []}),
     "token_a_mano": (caso_token_a_mano, lambda: hogar.credenciales(NUEVO, 8 * 3600), {}),
     "rechazado_y_vigente": (caso_rechazado_y_vigente,
                             lambda: hogar.credenciales(VIEJO, 8 * 3600), {}),
-    "nativo": (caso_nativo, lambda: hogar.credenciales(VIEJO, -3600), {"nativo": True}),
+    "nativo": (caso_nativo, caducado, {"donde": "nativo"}),
+    "nvm": (caso_nvm, caducado, {"donde": "nvm"}),
 }
 
 

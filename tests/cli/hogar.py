@@ -16,6 +16,7 @@ MCP = os.path.join(AQUI, "mcp_marca.py")
 HOSTS = "".join(f"127.0.0.1 {n}\n" for n in ("localhost", "api.anthropic.com",
                                              "platform.claude.com", "console.anthropic.com"))
 PRIMERO, VIEJO, NUEVO = "token-primero", "token-viejo", "token-nuevo"
+REFRESCO_VIEJO = "refresco-viejo"
 USO, REFRESCO, MENSAJES = "/api/oauth/usage", "/v1/oauth/token", "/v1/messages"
 ESPERA = 60  # the longest that any one wait may take, in seconds
 # What the caller's environment must not bring along: the CLI would follow it elsewhere.
@@ -41,7 +42,7 @@ def comprobar(condicion, que):
 
 def credenciales(token, vence_en):
     """The file as the CLI writes it, the access token valid `vence_en` seconds from now."""
-    return {"claudeAiOauth": {"accessToken": token, "refreshToken": "refresco-viejo",
+    return {"claudeAiOauth": {"accessToken": token, "refreshToken": REFRESCO_VIEJO,
                               "expiresAt": int((time.time() + vence_en) * 1000),
                               "scopes": ["user:inference", "user:profile",
                                          "user:sessions:claude_code"],
@@ -82,15 +83,20 @@ def aislar(carpeta):
 
 
 class Servicio:
-    """The stand-in on port 443, logging every request into `log`."""
+    """The stand-in on port 443, logging every request into `log`: it takes the access tokens
+    `validos` and NUEVO, each of the refresh tokens `refrescos` once, and answers a refresh
+    `demora` seconds late."""
 
-    def __init__(self, certs, log, refresco="ok", validos=()):
+    def __init__(self, certs, log, refrescos=(REFRESCO_VIEJO,), validos=(), demora=0):
+        self.log, self.archivo_vivos = log, log + ".vivos"
         orden = [sys.executable, SERVICIO, "--cert", os.path.join(certs, "servicio.pem"),
                  "--key", os.path.join(certs, "servicio.key"), "--nuevo", NUEVO,
-                 "--refresco", refresco, "--log", log, "--port", "443"]
+                 "--demora", str(demora), "--vivos", self.archivo_vivos, "--log", log,
+                 "--port", "443"]
         for v in validos:
             orden += ["--valido", v]
-        self.log = log
+        for r in refrescos:
+            orden += ["--refresco", r]
         self.proceso = subprocess.Popen(orden, stdout=subprocess.PIPE, text=True)
         listo, _, _ = select.select([self.proceso.stdout], [], [], ESPERA)
         if not listo or not self.proceso.stdout.readline().strip():
@@ -104,6 +110,11 @@ class Servicio:
         except FileNotFoundError:
             todas = []
         return [p for p in todas if ruta is None or p["path"].split("?")[0] == ruta]
+
+    def vivos(self):
+        """The refresh tokens that it still takes."""
+        with open(self.archivo_vivos, encoding="utf-8") as f:
+            return json.load(f)
 
     def cerrar(self):
         self.proceso.terminate()
@@ -122,6 +133,15 @@ def correr(orden, env, cwd, limite=ESPERA):
     r = subprocess.run(orden, env=env, cwd=cwd, stdin=subprocess.DEVNULL,
                        capture_output=True, text=True, timeout=limite)
     return r.returncode, r.stdout + r.stderr
+
+
+def refresco_en(ruta):
+    """The refresh token that the credentials file holds, if any."""
+    try:
+        with open(ruta) as f:
+            return json.load(f).get("claudeAiOauth", {}).get("refreshToken")
+    except (OSError, ValueError, AttributeError):
+        return None
 
 
 def marcas(casa):

@@ -10,14 +10,19 @@ Serve until killed (SIGTERM), on 127.0.0.1 and --port (0: a free one), which is 
 on the first line of standard output as soon as the server listens:
 
     servicio_claude.py --cert DIR/servicio.pem --key DIR/servicio.key --nuevo TOKEN \
-        [--valido OTHER ...] [--refresco ok|invalid_grant] [--log FILE] [--port 443]
+        [--valido OTHER ...] [--refresco REFRESH ...] [--demora SECONDS] [--vivos FILE] \
+        [--log FILE] [--port 443]
 
 TOKEN and every OTHER are the tokens that the service takes; any other bearer, an expired or
-refused one, gets the service's 401 `authentication_error` on every API path.
+refused one, gets the service's 401 `authentication_error` on every API path. Each REFRESH is a
+refresh token that it takes, once: as the service does, a refresh token is spent the moment
+the answer to it is sent, whether or not the client is still there to read it, and the answer
+brings a new one.
 
-    POST /v1/oauth/token       with ok, a fresh token pair whose access token is TOKEN, with
-                               the account and organisation; with invalid_grant, the 400 that a
-                               refused refresh token gets
+    POST /v1/oauth/token       SECONDS late (0 unless given): for a refresh token it takes, a
+                               fresh token pair whose access token is TOKEN and whose refresh
+                               token is new, with the account and organisation; for any other,
+                               the 400 `invalid_grant` that a spent or refused one gets
     GET  /api/oauth/usage      usage figures
     GET  /api/oauth/profile    the account and organisation
     POST /v1/messages          a one-word answer from the model asked for, streamed when asked
@@ -27,7 +32,8 @@ refused one, gets the service's 401 `authentication_error` on every API path.
     {"method": "POST", "host": "platform.claude.com", "path": "/v1/oauth/token",
      "bearer": "...", "body": {...}}
 where "bearer" is the Authorization header's token, if any, "bytes" the body's length and
-"body" the JSON body, if any.
+"body" the JSON body, if any. --vivos FILE holds the refresh tokens that it still takes, as a
+JSON list, rewritten whenever that changes.
 """
 
 import argparse
@@ -36,6 +42,7 @@ import os
 import ssl
 import sys
 import threading
+import time
 from datetime import datetime, timedelta, timezone
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
@@ -148,6 +155,9 @@ class Servicio(ThreadingHTTPServer):
         super().__init__(("127.0.0.1", o.port), Manejador)
         self.o = o
         self.candado = threading.Lock()
+        self.vivos = list(o.refresco)
+        self.dados = 0
+        self.guardar_vivos()
         tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         tls.load_cert_chain(o.cert, o.key)
         tls.set_alpn_protocols(["http/1.1"])
@@ -158,11 +168,9 @@ class Servicio(ThreadingHTTPServer):
     def respuesta(self, p):
         ruta = p["path"].split("?", 1)[0]
         if p["method"] == "POST" and ruta == "/v1/oauth/token":
-            if self.o.refresco == "invalid_grant":
-                return 400, REFRESCO_RECHAZADO
-            return 200, {"token_type": "Bearer", "access_token": self.o.nuevo,
-                         "refresh_token": self.o.nuevo + "-refresco", "expires_in": 28800,
-                         "scope": ALCANCES, "account": CUENTA, "organization": ORGANIZACION}
+            time.sleep(self.o.demora)
+            cuerpo = p["body"] if isinstance(p["body"], dict) else {}
+            return self.refrescar(cuerpo.get("refresh_token"))
         if p["bearer"] not in [self.o.nuevo, *self.o.valido]:
             return 401, NO_AUTORIZADO
         if p["method"] == "GET" and ruta == "/api/oauth/usage":
@@ -172,6 +180,25 @@ class Servicio(ThreadingHTTPServer):
         if p["method"] == "POST" and ruta == "/v1/messages":
             return 200, mensaje((p["body"] or {}).get("model", ""))
         return 404, {"type": "error", "error": {"type": "not_found_error"}}
+
+    def refrescar(self, refresco):
+        """Spends the refresh token as it answers, once and for all."""
+        with self.candado:
+            if refresco not in self.vivos:
+                return 400, REFRESCO_RECHAZADO
+            self.dados += 1
+            nuevo = f"{self.o.nuevo}-refresco-{self.dados}"
+            self.vivos[self.vivos.index(refresco)] = nuevo
+            self.guardar_vivos()
+        return 200, {"token_type": "Bearer", "access_token": self.o.nuevo,
+                     "refresh_token": nuevo, "expires_in": 28800, "scope": ALCANCES,
+                     "account": CUENTA, "organization": ORGANIZACION}
+
+    def guardar_vivos(self):
+        if self.o.vivos:
+            with open(self.o.vivos + ".nuevo", "w", encoding="utf-8") as f:
+                json.dump(self.vivos, f)
+            os.replace(self.o.vivos + ".nuevo", self.o.vivos)
 
     def anotar(self, peticion):
         if self.o.log:
@@ -189,7 +216,9 @@ def main():
     p.add_argument("--key")
     p.add_argument("--nuevo", default="")
     p.add_argument("--valido", action="append", default=[])
-    p.add_argument("--refresco", default="ok", choices=["ok", "invalid_grant"])
+    p.add_argument("--refresco", action="append", default=[])
+    p.add_argument("--demora", type=float, default=0)
+    p.add_argument("--vivos")
     p.add_argument("--log")
     p.add_argument("--port", type=int, default=0)
     o = p.parse_args()

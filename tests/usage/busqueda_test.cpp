@@ -1,3 +1,4 @@
+#include "platform/apoyo.h"
 #include "platform/plataforma.h"
 #include "support/carpeta_temporal.h"
 #include "usage/busqueda.h"
@@ -5,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -29,6 +31,16 @@ const CasoLugares CASOS[] = {
       "/home/ana/.npm-global/bin/claude", "/usr/local/bin/claude",
       "/home/ana/.claude/local/claude"}},
     {"linux_sin_casa", {.path = "/usr/bin"}, {"/usr/bin/claude", "/usr/local/bin/claude"}},
+    // nvm's node folders, the newest first by number, not by name; one that is no version last.
+    {"linux_nvm",
+     {.casa = "/home/ana", .nvm = {"v9.11.2", "system", "v20.9.0", "v20.11.1", "v18.19.0"}},
+     {"/home/ana/.local/bin/claude", "/home/ana/.npm-global/bin/claude",
+      "/home/ana/.nvm/versions/node/v20.11.1/bin/claude",
+      "/home/ana/.nvm/versions/node/v20.9.0/bin/claude",
+      "/home/ana/.nvm/versions/node/v18.19.0/bin/claude",
+      "/home/ana/.nvm/versions/node/v9.11.2/bin/claude",
+      "/home/ana/.nvm/versions/node/system/bin/claude", "/usr/local/bin/claude",
+      "/home/ana/.claude/local/claude"}},
     {"windows",
      {.windows = true,
       .path = R"(C:\Windows\system32;"C:\Program Files\nodejs\";.;node_modules\.bin;;\\srv\bin)",
@@ -58,6 +70,24 @@ TEST_P(Candidatos, ElPathPrimeroYLuegoLosInstaladores) {
 INSTANTIATE_TEST_SUITE_P(Casos, Candidatos, ::testing::ValuesIn(CASOS),
                          [](const auto& info) { return std::string(info.param.nombre); });
 
+// The CLI's search path: the folder it was found in first, unless ours has it already.
+TEST(PathDelCli, ConLaCarpetaDondeSeHallo) {
+    const Lugares linux{.path = "/usr/bin:/bin"};
+    const Lugares windows{.windows = true, .path = R"(C:\Windows;C:\npm\)"};
+    const std::tuple<std::string, Lugares, std::string> casos[] = {
+        {"/home/ana/.nvm/versions/node/v20.11.1/bin/claude", linux,
+         "/home/ana/.nvm/versions/node/v20.11.1/bin:/usr/bin:/bin"},
+        {"/usr/bin/claude", linux, "/usr/bin:/bin"},
+        {"/claude", linux, "/:/usr/bin:/bin"},
+        {"/home/ana/.local/bin/claude", {}, "/home/ana/.local/bin"},
+        {R"(C:\Users\Ana\AppData\Roaming\npm\claude.cmd)", windows,
+         R"(C:\Users\Ana\AppData\Roaming\npm;C:\Windows;C:\npm\)"},
+        {R"(C:\npm\claude.cmd)", windows, R"(C:\Windows;C:\npm\)"},
+    };
+    for (const auto& [claude, lugares, esperado] : casos)
+        EXPECT_EQ(tessaro::path_para(claude, lugares), esperado) << claude;
+}
+
 #ifndef _WIN32
 // The first that is there and can be started: a folder or a file that cannot be run is passed.
 TEST(BuscarClaude, ElPrimeroQueSePuedeArrancar) {
@@ -75,6 +105,27 @@ TEST(BuscarClaude, ElPrimeroQueSePuedeArrancar) {
     EXPECT_EQ(tessaro::buscar_claude(l), (d / ".local" / "bin" / "claude").string());
     fs::remove(d / ".local" / "bin" / "claude");
     EXPECT_EQ(tessaro::buscar_claude(l), std::nullopt);
+}
+
+// This system's look-up lists nvm's node folders in the home: the newest one's claude is found.
+TEST(BuscarClaude, EnLasCarpetasDeNvm) {
+    namespace fs = std::filesystem;
+    tessaro::prueba::CarpetaTemporal carpeta;
+    const fs::path d = carpeta.ruta();
+    for (const char* version : {"v9.0.0", "v20.1.0", "v18.0.0"}) {
+        const fs::path bin = d / ".nvm" / "versions" / "node" / version / "bin";
+        fs::create_directories(bin);
+        std::ofstream(bin / "claude") << "#!/bin/sh\n";
+        fs::permissions(bin / "claude", fs::perms::owner_exec, fs::perm_options::add);
+    }
+    const auto casa = apoyo::variable("HOME"), path = apoyo::variable("PATH");
+    apoyo::poner_variable("HOME", d.string());
+    apoyo::poner_variable("PATH", (d / "nada").string());
+    const auto hallado = tessaro::buscar_claude(tessaro::lugares_de_aqui());
+    apoyo::poner_variable("HOME", casa);
+    apoyo::poner_variable("PATH", path);
+
+    EXPECT_EQ(hallado, (d / ".nvm/versions/node/v20.1.0/bin/claude").string());
 }
 #endif
 

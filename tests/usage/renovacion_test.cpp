@@ -3,14 +3,15 @@
 #include "support/carpeta_temporal.h"
 #include "usage/renovacion.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
 using namespace std::chrono_literals;
 using apoyo::ruta;
 using tessaro::LecturaToken;
-using tessaro::Paso;
 using tessaro::Renovacion;
 namespace fs = std::filesystem;
 
@@ -85,57 +86,102 @@ TEST(Version, LaQueImprimeElCli) {
         EXPECT_EQ(tessaro::leer_version(texto), esperada) << texto;
 }
 
-// What each release gets, from the releases measured (tests/cli/medir.py) and either side.
-struct CasoPasos {
-    const char* version; // as the CLI prints it
-    bool vigente_rechazado;
-    std::vector<Paso> esperados;
-};
+// The prompt as each release takes it, from the releases measured (tests/cli/medir.py) and
+// either side of each flag's first release; every side-effect guard that the release has.
+const std::vector<std::string> TODO = {"-p",
+                                       "test",
+                                       "--model",
+                                       "haiku",
+                                       "--tools",
+                                       "",
+                                       "--system-prompt",
+                                       ".",
+                                       "--strict-mcp-config",
+                                       "--settings",
+                                       R"({"disableAllHooks":true})",
+                                       "--no-session-persistence"};
 
-const Paso PLUGINS = Paso::lista_plugins;
-const Paso PROMPT = Paso::prompt;
-
-const CasoPasos PASOS[] = {
-    {"", false, {PROMPT}},
-    {"1.0.128", false, {PROMPT}},
-    {"2.0.76", false, {PROMPT}},
-    {"2.1.41", false, {PROMPT}},
-    {"2.1.229", false, {PROMPT}},
-    {"2.1.300", false, {PROMPT}},
-    {"2.1.301", false, {PLUGINS}},
-    {"2.1.358", false, {PLUGINS}},
-    {"2.1.359", false, {PLUGINS, PROMPT}},
-    {"3.0.0", false, {PLUGINS, PROMPT}},
-    // Only where the prompt was seen to renew a refused token: 2.0 and 2.1.41 retry it.
-    {"", true, {}},
-    {"2.0.76", true, {}},
-    {"2.1.41", true, {}},
-    {"2.1.228", true, {}},
-    {"2.1.229", true, {PROMPT}},
-    {"2.1.358", true, {PROMPT}},
-    {"3.0.0", true, {PROMPT}},
-};
-
-TEST(Pasos, LaTablaDeVersiones) {
-    for (const auto& c : PASOS)
-        EXPECT_EQ(tessaro::pasos(tessaro::leer_version(c.version), c.vigente_rechazado),
-                  c.esperados)
-            << c.version << (c.vigente_rechazado ? " refused" : "");
+std::vector<std::string> sin(std::vector<std::string> r, const std::vector<std::string>& fuera) {
+    for (const std::string& f : fuera) {
+        auto i = std::find(r.begin(), r.end(), f);
+        r.erase(i, i + (f == "--tools" ? 2 : 1));
+    }
+    return r;
 }
 
-// Each step's arguments, as they must reach the CLI; 2.0.76 knows every flag of the prompt.
-TEST(Pasos, ArgumentosDeCadaPaso) {
-    EXPECT_EQ(tessaro::argumentos(PLUGINS), (std::vector<std::string>{"plugin", "list"}));
-    EXPECT_EQ(
-        tessaro::argumentos(PROMPT),
-        (std::vector<std::string>{"-p", "test", "--model", "haiku", "--tools", "",
-                                  "--system-prompt", ".", "--strict-mcp-config", "--settings",
-                                  R"({"disableAllHooks":true})", "--no-session-persistence"}));
+TEST(Prompt, LasBanderasQueCadaVersionTiene) {
+    const auto SIN_TRANSCRITO = sin(TODO, {"--no-session-persistence"});
+    const auto SIN_HERRAMIENTAS = sin(TODO, {"--tools", "--no-session-persistence"});
+    const std::pair<const char*, std::vector<std::string>> casos[] = {
+        {"", TODO},
+        {"2.0.0", SIN_HERRAMIENTAS},
+        {"2.0.30", SIN_HERRAMIENTAS},
+        {"2.0.31", SIN_TRANSCRITO},
+        {"2.0.62", SIN_TRANSCRITO},
+        {"2.0.64", TODO},
+        {"2.1.358", TODO},
+        {"3.0.0", TODO},
+    };
+    for (const auto& [version, esperados] : casos)
+        EXPECT_EQ(tessaro::argumentos(tessaro::leer_version(version)), esperados) << version;
+}
+
+// What each release does with each token, as the releases were measured (tests/cli/medir.py):
+// a refused token far from its expiry only where the CLI refreshes it (2.0 and 2.1.41 retry
+// the prompt); one close to it that the service still takes only where the prompt waits for
+// the refresh, and else once it has expired.
+TEST(Accion, SegunLaVersionYElToken) {
+    using tessaro::Accion;
+    using tessaro::Plazo;
+    const Plazo LEJOS = Plazo::lejos, CERCA = Plazo::cerca, PASADO = Plazo::pasado;
+    const Accion NADA = Accion::nada, PROMPT = Accion::prompt, SIN_REMEDIO = Accion::sin_remedio;
+    const std::tuple<const char*, Plazo, bool, Accion> casos[] = {
+        {"2.1.358", LEJOS, false, NADA},
+        {"", LEJOS, false, NADA},
+        {"2.0.0", PASADO, false, PROMPT},
+        {"2.1.358", PASADO, false, PROMPT},
+        {"", PASADO, false, PROMPT},
+        {"2.0.76", PASADO, true, PROMPT},
+        {"", LEJOS, true, SIN_REMEDIO},
+        {"2.0.76", LEJOS, true, SIN_REMEDIO},
+        {"2.1.41", LEJOS, true, SIN_REMEDIO},
+        {"2.1.228", LEJOS, true, SIN_REMEDIO},
+        {"2.1.229", LEJOS, true, PROMPT},
+        {"2.1.358", LEJOS, true, PROMPT},
+        {"3.0.0", LEJOS, true, PROMPT},
+        {"", CERCA, false, NADA},
+        {"2.0.76", CERCA, false, NADA},
+        {"2.1.19", CERCA, false, NADA},
+        {"2.1.20", CERCA, false, PROMPT},
+        {"2.1.358", CERCA, false, PROMPT},
+        {"", CERCA, true, PROMPT},
+        {"2.0.76", CERCA, true, PROMPT},
+    };
+    for (const auto& [version, plazo, rechazado, esperada] : casos)
+        EXPECT_EQ(tessaro::accion(tessaro::leer_version(version), plazo, rechazado), esperada)
+            << version << " " << static_cast<int>(plazo) << (rechazado ? " refused" : "");
+}
+
+TEST(Accion, ElPlazoDelToken) {
+    using tessaro::Plazo;
+    const std::pair<LecturaToken, Plazo> casos[] = {
+        {VIEJO_VIGENTE, Plazo::lejos},
+        {token("viejo", ms(AHORA + 5min + 1s)), Plazo::lejos},
+        {token("viejo", ms(AHORA + 5min)), Plazo::cerca},
+        {VIEJO_CASI, Plazo::cerca},
+        {token("viejo", ms(AHORA)), Plazo::pasado},
+        {VIEJO_VENCIDO, Plazo::pasado},
+        {VIEJO_SIN_FECHA, Plazo::pasado},
+        {SIN_TOKEN, Plazo::pasado},
+        {ROTO, Plazo::pasado},
+    };
+    for (std::size_t i = 0; i < std::size(casos); ++i)
+        EXPECT_EQ(tessaro::plazo(casos[i].first, AHORA), casos[i].second) << i;
 }
 
 // The CLI is the test helper under the name `claude`, found on the search path; the file
-// `version` beside it is what it prints for --version, `modo` says what each of its commands
-// does, and `llamadas` gets each call. Without a mode there is no `claude` to be found.
+// `version` beside it is what it prints for --version, `modo` says what its prompt does, and
+// `llamadas` gets each call. Without a mode there is no `claude` to be found.
 struct CasoRenovar {
     const char* nombre;
     const char* version;
@@ -150,35 +196,40 @@ struct CasoRenovar {
 const char* const VENCIDO = R"({"claudeAiOauth": {"accessToken": "viejo", "expiresAt": 1000}})";
 // Valid until the year 2286.
 const char* const VIGENTE = R"({"claudeAiOauth": {"accessToken": "viejo", "expiresAt": 1e16}})";
+// Two minutes from the test's start: within the CLI's margin.
+const std::string CERCA =
+    R"({"claudeAiOauth": {"accessToken": "viejo", "expiresAt": )" +
+    std::to_string(static_cast<long long>(ms(std::chrono::system_clock::now() + 2min))) + "}}";
 const char* const V = "--version\n";
-const char* const V_PLUGINS = "--version\nplugin|list\n";
-#define LLAMADA_PROMPT                                                                             \
-    "-p|test|--model|haiku|--tools||--system-prompt|.|--strict-mcp-config|--settings|"             \
-    "{\"disableAllHooks\":true}|--no-session-persistence\n"
-const char* const V_PROMPT = "--version\n" LLAMADA_PROMPT;
-const char* const V_AMBOS = "--version\nplugin|list\n" LLAMADA_PROMPT;
+#define PROMPT_HASTA_HERRAMIENTAS "--version\n-p|test|--model|haiku|"
+#define PROMPT_DESDE_SISTEMA                                                                       \
+    "--system-prompt|.|--strict-mcp-config|--settings|{\"disableAllHooks\":true}"
+const char* const V_PROMPT =
+    PROMPT_HASTA_HERRAMIENTAS "--tools||" PROMPT_DESDE_SISTEMA "|--no-session-persistence\n";
+const char* const V_PROMPT_2_0_30 = PROMPT_HASTA_HERRAMIENTAS PROMPT_DESDE_SISTEMA "\n";
 
 const CasoRenovar CASOS[] = {
-    {"sin_prompt", "2.1.358 (Claude Code)", "plugin renueva", VENCIDO, true, 10s, Renovacion::hecha,
-     V_PLUGINS},
-    {"sin_prompt_que_no_renueva", "2.1.358 (Claude Code)", "plugin nada\n-p renueva", VENCIDO, true,
-     10s, Renovacion::fallida, V_PLUGINS},
-    {"con_prompt", "2.1.229 (Claude Code)", "-p renueva", VENCIDO, true, 10s, Renovacion::hecha,
+    {"con_prompt", "2.1.358 (Claude Code)", "-p renueva", VENCIDO, true, 10s, Renovacion::hecha,
      V_PROMPT},
-    {"version_ilegible", "", "plugin renueva\n-p renueva", VENCIDO, true, 10s, Renovacion::hecha,
-     V_PROMPT},
-    {"mas_nueva_que_la_tabla", "2.2.0 (Claude Code)", "plugin nada\n-p renueva", VENCIDO, true, 10s,
-     Renovacion::hecha, V_AMBOS},
-    {"mas_nueva_y_refresco_rechazado", "2.2.0 (Claude Code)", "plugin borra\n-p renueva", VENCIDO,
-     true, 10s, Renovacion::fallida, V_PLUGINS},
-    {"nada_debido", "2.1.358 (Claude Code)", "plugin renueva", VIGENTE, false, 10s,
-     Renovacion::hecha, ""},
+    {"prompt_que_no_renueva", "2.1.358 (Claude Code)", "-p nada", VENCIDO, true, 10s,
+     Renovacion::fallida, V_PROMPT},
+    {"refresco_rechazado", "2.1.358 (Claude Code)", "-p borra", VENCIDO, true, 10s,
+     Renovacion::fallida, V_PROMPT},
+    {"sin_las_banderas_que_le_faltan", "2.0.30 (Claude Code)", "-p renueva", VENCIDO, true, 10s,
+     Renovacion::hecha, V_PROMPT_2_0_30},
+    {"version_ilegible", "", "-p renueva", VENCIDO, true, 10s, Renovacion::hecha, V_PROMPT},
+    {"nada_debido", "2.1.358 (Claude Code)", "-p renueva", VIGENTE, false, 10s, Renovacion::hecha,
+     ""},
     {"rechazado_aunque_vigente", "2.1.358 (Claude Code)", "-p renueva", VIGENTE, true, 10s,
      Renovacion::hecha, V_PROMPT},
     {"rechazado_aunque_vigente_sin_remedio", "2.1.41 (Claude Code)", "-p renueva", VIGENTE, true,
      10s, Renovacion::fallida, V},
-    {"no_acaba_a_tiempo", "2.1.358 (Claude Code)", "plugin dormir", VENCIDO, true, 1s,
-     Renovacion::cortada, V_PLUGINS},
+    {"cerca_y_espera_el_refresco", "2.1.20 (Claude Code)", "-p renueva", CERCA.c_str(), false, 10s,
+     Renovacion::hecha, V_PROMPT},
+    {"cerca_y_no_lo_esperaria", "2.1.19 (Claude Code)", "-p renueva", CERCA.c_str(), false, 10s,
+     Renovacion::hecha, V},
+    {"no_acaba_a_tiempo", "2.1.358 (Claude Code)", "-p dormir", VENCIDO, true, 1s,
+     Renovacion::cortada, V_PROMPT},
     {"no_esta", "", nullptr, VENCIDO, true, 10s, Renovacion::fallida, ""},
 };
 
@@ -186,32 +237,39 @@ void PrintTo(const CasoRenovar& c, std::ostream* os) {
     *os << c.nombre;
 }
 
+// The helper as `claude` in `cli`, doing `modo` to the file `credenciales`.
+void poner_cli(const fs::path& cli, const char* modo, const char* version,
+               const fs::path& credenciales) {
+    fs::create_directories(cli);
+    fs::copy_file(ruta(tessaro::plataforma::carpeta_programa()) / apoyo::AYUDANTE,
+                  cli / (std::string("claude") + apoyo::EXE));
+    apoyo::escribir(cli / "modo", modo);
+    apoyo::escribir(cli / "credenciales", apoyo::texto(credenciales));
+    if (*version)
+        apoyo::escribir(cli / "version", version);
+}
+
+const bool WINDOWS = apoyo::SEPARADOR_PATH == ';';
+
 class Renovar : public ::testing::TestWithParam<CasoRenovar> {
 protected:
     tessaro::prueba::CarpetaTemporal carpeta;
     const fs::path& dir = carpeta.ruta();
+    const fs::path credenciales = dir / "credentials.json";
 };
 
 TEST_P(Renovar, SegunLaVersionYElArchivo) {
     const auto& c = GetParam();
-    const fs::path credenciales = dir / "credentials.json";
     const fs::path cli = dir / "cli";
     fs::create_directories(cli);
     apoyo::escribir(credenciales, c.credenciales);
-    if (c.modo) {
-        fs::copy_file(ruta(tessaro::plataforma::carpeta_programa()) / apoyo::AYUDANTE,
-                      cli / (std::string("claude") + apoyo::EXE));
-        apoyo::escribir(cli / "modo", c.modo);
-        apoyo::escribir(cli / "credenciales", apoyo::texto(credenciales));
-        if (*c.version)
-            apoyo::escribir(cli / "version", c.version);
-    }
+    if (c.modo)
+        poner_cli(cli, c.modo, c.version, credenciales);
     tessaro::OpcionesRenovar opciones;
     opciones.cred_path = apoyo::texto(credenciales);
     opciones.limite = c.limite;
     // Nothing of this machine's: only the folder above.
-    opciones.lugares =
-        tessaro::Lugares{.windows = apoyo::SEPARADOR_PATH == ';', .path = apoyo::texto(cli)};
+    opciones.lugares = tessaro::Lugares{.windows = WINDOWS, .path = apoyo::texto(cli)};
 
     EXPECT_EQ(tessaro::renovar_token_cmd(c.rechazado, opciones), c.esperado);
     EXPECT_EQ(apoyo::leer(cli / "llamadas"), c.llamadas);
@@ -219,6 +277,24 @@ TEST_P(Renovar, SegunLaVersionYElArchivo) {
 
 INSTANTIATE_TEST_SUITE_P(Casos, Renovar, ::testing::ValuesIn(CASOS),
                          [](const auto& info) { return std::string(info.param.nombre); });
+
+// Found where the native installer puts it, which the search path lacks: the CLI gets that
+// folder on its search path ahead of ours, for the `node` that a script release needs.
+TEST_F(Renovar, SuCarpetaEnSuPath) {
+    const fs::path cli = dir / ".local" / "bin";
+    apoyo::escribir(credenciales, VENCIDO);
+    poner_cli(cli, "-p renueva", "2.1.41 (Claude Code)", credenciales);
+    const std::string otra = apoyo::texto(dir / "otra");
+    tessaro::OpcionesRenovar opciones;
+    opciones.cred_path = apoyo::texto(credenciales);
+    opciones.lugares =
+        tessaro::Lugares{.windows = WINDOWS, .path = otra, .casa = apoyo::texto(dir)};
+    // As the look-up writes it.
+    const std::string carpeta_cli = apoyo::texto(dir) + (WINDOWS ? "\\.local\\bin" : "/.local/bin");
+
+    EXPECT_EQ(tessaro::renovar_token_cmd(true, opciones), Renovacion::hecha);
+    EXPECT_EQ(apoyo::leer(cli / "path"), carpeta_cli + apoyo::SEPARADOR_PATH + otra);
+}
 
 #ifdef _WIN32
 // npm's claude.cmd hands its arguments on with %*: through cmd.exe twice, each of them must

@@ -223,19 +223,20 @@ int anadidas(const Args&) {
     return apoyo::variable("PATH") ? 0 : 4;
 }
 
-// --version, plugin list, -p ...: stands in for the CLI. Each call is added to the file
-// `llamadas` beside it, its arguments joined by "|"; without the variables that the card adds
-// for it, it ends with 2 and does nothing. --version prints the file `version`
-// beside it, if there is one. The file `modo` says what the other two do, one line each
-// ("plugin renueva", "-p nada"): renueva writes the token "nuevo" into the file that
-// `credenciales` names and borra an empty one, nada ends with 0, dormir sleeps; a command it
-// does not name ends with 1, as one it does not know.
+// --version, -p ...: stands in for the CLI. Each call is added to the file `llamadas` beside
+// it, its arguments joined by "|", and the search path it got is written into `path`; without
+// the variables that the card adds for it, it ends with 2 and does nothing. --version prints
+// the file `version` beside it, if there is one. The file `modo` says what the prompt does
+// ("-p renueva"): renueva writes the token "nuevo" into the file that `credenciales` names and
+// borra an empty one, nada ends with 0, dormir sleeps; without it the prompt ends with 1, as
+// a command that the CLI does not know.
 int cli(const Args& a) {
     const fs::path aqui = ruta(plataforma::carpeta_programa());
     std::string llamada;
     for (std::size_t i = 1; i < a.size(); ++i)
         llamada += (i > 1 ? "|" : "") + a[i];
     apoyo::anadir(aqui / "llamadas", llamada);
+    apoyo::escribir(aqui / "path", apoyo::variable("PATH").value_or(""));
     // What the card adds to the CLI's environment.
     if (apoyo::variable("CLAUDE_CODE_DISABLE_NONESSENTIAL_TRAFFIC") != "1" ||
         apoyo::variable("DISABLE_PROMPT_CACHING") != "1" ||
@@ -303,7 +304,7 @@ int main(int argc, char** argv) {
     std::map<std::string, int (*)(const Args&)> modos = {
         {"candado", candado}, {"probar", probar},     {"arbol", arbol},     {"marcar", marcar},
         {"aislado", aislado}, {"heredado", heredado}, {"carpeta", carpeta}, {"anadidas", anadidas},
-        {"-p", cli},          {"plugin", cli},        {"--version", cli},   {"salir", salir}};
+        {"-p", cli},          {"--version", cli},     {"salir", salir}};
 #ifndef _WIN32
     modos.emplace("aguantar", aguantar);
     modos.emplace("sin_privilegios", sin_privilegios);
