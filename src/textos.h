@@ -129,5 +129,7 @@ inline constexpr std::string_view AL = " al ";
 // Said on the console, where there is no card to show it.
 inline constexpr std::string_view SIN_ESCRITORIO =
     "tessaro: the card needs a desktop session (neither DISPLAY nor WAYLAND_DISPLAY is set)\n";
+inline constexpr std::string_view CANDADO_AJENO =
+    "tessaro: another program holds the card's one-copy lock and answers no knock\n";
 
 } // namespace tessaro::textos

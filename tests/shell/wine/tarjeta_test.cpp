@@ -7,12 +7,14 @@
 #include "render/tarjeta.h"
 #include "shell/proceso.h"
 #include "shell/ventana.h"
+#include "support/ajeno.h"
 #include "support/servidor_https.h"
 
 #include <QFile>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <optional>
 
 namespace tessaro {
 namespace {
@@ -210,11 +212,35 @@ int cerrar_con_escape(Copia& copia) {
     return -1;
 }
 
-TEST(TarjetaWindows, UnaSegundaCopiaSaleYEscapeLaCierra) {
+// Another program's socket on the port that the lock once was, from this side of wine: the
+// same system's ports.
+struct CasoPuerto {
+    const char* nombre;
+    std::optional<prueba::Ocupacion> ajeno;
+};
+
+const CasoPuerto CASOS_PUERTO[] = {
+    {"libre", {}},
+    {"conexion_abierta", prueba::Ocupacion::abierta},
+    {"conexion_en_time_wait", prueba::Ocupacion::en_time_wait},
+};
+
+void PrintTo(const CasoPuerto& c, std::ostream* os) {
+    *os << c.nombre;
+}
+
+class PuertoWindows : public ::testing::TestWithParam<CasoPuerto> {};
+
+TEST_P(PuertoWindows, LaTarjetaArrancaYUnaSegundaCopiaSaleYEscapeLaCierra) {
+    std::optional<prueba::Ajeno> ajeno;
+    if (GetParam().ajeno) {
+        ajeno.emplace(*GetParam().ajeno);
+        ASSERT_TRUE(prueba::puerto_ocupado()) << "the stranger holds no port";
+    }
     CartaWine carta;
     const QString ventana = esperar_tarjeta(ARRANQUE);
-    ASSERT_FALSE(ventana.isEmpty());
-    // The program itself, not the test build: its lock is the same port.
+    ASSERT_FALSE(ventana.isEmpty()) << "no card";
+    // The program itself, not the test build: its lock is the same.
     Copia segunda(carta.entorno, TESSARO_PROGRAMA, {programa("tessaro.exe")});
     EXPECT_EQ(segunda.fin(FIN_MS), 0);
     EXPECT_EQ(tarjetas_visibles(), QStringList{ventana});
@@ -222,6 +248,9 @@ TEST(TarjetaWindows, UnaSegundaCopiaSaleYEscapeLaCierra) {
     EXPECT_EQ(cerrar_con_escape(carta.copia), 0);
     EXPECT_TRUE(tarjetas_visibles().isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Casos, PuertoWindows, ::testing::ValuesIn(CASOS_PUERTO),
+                         [](const auto& info) { return std::string(info.param.nombre); });
 
 } // namespace
 } // namespace tessaro
