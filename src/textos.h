@@ -130,6 +130,6 @@ inline constexpr std::string_view AL = " al ";
 inline constexpr std::string_view SIN_ESCRITORIO =
     "tessaro: the card needs a desktop session (neither DISPLAY nor WAYLAND_DISPLAY is set)\n";
 inline constexpr std::string_view CANDADO_AJENO =
-    "tessaro: another program holds the card's one-copy lock and answers no knock\n";
+    "tessaro: cannot start: a program that is not a card holds the card's one-copy lock\n";
 
 } // namespace tessaro::textos

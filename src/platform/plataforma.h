@@ -45,9 +45,9 @@ std::intptr_t aviso_candado();
 bool atender_candado();
 
 // From a second copy: knocks on the lock's holder. False when nothing took the knock: the
-// name is held by something that is no card. On Windows
-// it first lets any process take the foreground, which the copy that was started from a
-// shortcut may give away and the running card needs.
+// name is held by something that is no card. On Windows it first lets any process take the
+// foreground, which the copy that was started from a shortcut may give away and the running
+// card needs.
 bool llamar_candado(const std::string& nombre = NOMBRE_CANDADO);
 
 // A variable set in a command's environment, over ours.

@@ -149,30 +149,9 @@ INSTANTIATE_TEST_SUITE_P(Casos, Candado, ::testing::ValuesIn(CASOS_CANDADO),
 // Another program's socket on the port that the lock once was, as any outgoing connection's
 // own end may be, changes nothing: the lock is taken, a second holder is kept out, and a
 // knock is heard, once.
-struct CasoPuerto {
-    const char* nombre;
-    std::optional<prueba::Ocupacion> ajeno;
-};
-
-const CasoPuerto CASOS_PUERTO[] = {
-    {"libre", {}},
-    {"atado", prueba::Ocupacion::atado},
-    {"conexion_abierta", prueba::Ocupacion::abierta},
-    {"conexion_en_time_wait", prueba::Ocupacion::en_time_wait},
-};
-
-void PrintTo(const CasoPuerto& c, std::ostream* os) {
-    *os << c.nombre;
-}
-
-class PuertoAjeno : public ::testing::TestWithParam<CasoPuerto> {};
+class PuertoAjeno : public prueba::ConAjeno {};
 
 TEST_P(PuertoAjeno, NiImpideElCandadoNiLaLlamada) {
-    std::optional<prueba::Ajeno> ajeno;
-    if (GetParam().ajeno) {
-        ajeno.emplace(*GetParam().ajeno);
-        ASSERT_TRUE(prueba::puerto_ocupado()) << "the stranger holds no port";
-    }
     const std::string nombre = apoyo::nombre_libre();
 
     ASSERT_EQ(plataforma::tomar_candado(nombre), plataforma::Candado::tomado);
@@ -184,6 +163,14 @@ TEST_P(PuertoAjeno, NiImpideElCandadoNiLaLlamada) {
     EXPECT_TRUE(plataforma::atender_candado()) << "the knock was not heard";
     EXPECT_FALSE(plataforma::atender_candado()) << "one knock heard twice";
 }
+
+// Under wine a Windows program's TIME_WAIT holds nothing against a bind (support/ajeno.h).
+#ifdef _WIN32
+const prueba::CasoAjeno CASOS_PUERTO[] = {prueba::LIBRE, prueba::ATADO, prueba::ABIERTA};
+#else
+const prueba::CasoAjeno CASOS_PUERTO[] = {prueba::LIBRE, prueba::ATADO, prueba::ABIERTA,
+                                          prueba::EN_TIME_WAIT};
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Casos, PuertoAjeno, ::testing::ValuesIn(CASOS_PUERTO),
                          [](const auto& info) { return std::string(info.param.nombre); });

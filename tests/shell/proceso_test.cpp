@@ -9,48 +9,44 @@
 #include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <optional>
 
 namespace tessaro {
 namespace {
 
-// Another program's socket on the port that the lock once was, as any outgoing connection's
-// own end may be: bound there, an open connection, one closed a moment ago (TIME_WAIT).
-struct CasoPuerto {
-    const char* nombre;
-    std::optional<prueba::Ocupacion> ajeno;
+// A window of the test's own, shown and asked for the focus, as the program the user works in.
+struct Propia : QWidget {
+    Propia() {
+        setGeometry(100, 100, 200, 100);
+        show();
+        activateWindow();
+    }
 };
 
-const CasoPuerto CASOS_PUERTO[] = {
-    {"libre", {}},
-    {"atado", prueba::Ocupacion::atado},
-    {"conexion_abierta", prueba::Ocupacion::abierta},
-    {"conexion_en_time_wait", prueba::Ocupacion::en_time_wait},
-};
-
-void PrintTo(const CasoPuerto& c, std::ostream* os) {
-    *os << c.nombre;
+// A copy that cannot run: it fails, and says why in one line.
+void falla_y_dice(const Entorno& entorno, const char* porque) {
+    const QString salida = QString::fromStdString((entorno.casa.ruta() / "salida").string());
+    Copia copia(entorno, TESSARO_PROGRAMA, {}, salida);
+    EXPECT_EQ(copia.fin(), 1);
+    QFile impreso(salida);
+    ASSERT_TRUE(impreso.open(QIODevice::ReadOnly));
+    const QByteArray texto = impreso.readAll();
+    EXPECT_EQ(texto.count('\n'), 1) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(porque)) << texto.toStdString();
 }
 
-class PuertoAjeno : public ::testing::TestWithParam<CasoPuerto> {};
+// Another program's socket on the port that the lock once was, as any outgoing connection's
+// own end may be: bound there, an open connection, one closed a moment ago (TIME_WAIT).
+class PuertoAjeno : public prueba::ConAjeno {};
 
 // As a shortcut of the desktop starts it while the user works in another window: the card
 // starts whatever holds that port, the second copy ends at once and in silence, and the first
 // takes the focus.
 TEST_P(PuertoAjeno, LaTarjetaArrancaYUnaSegundaCopiaSaleEnSilencioYLaTrae) {
-    std::optional<prueba::Ajeno> ajeno;
-    if (GetParam().ajeno) {
-        ajeno.emplace(*GetParam().ajeno);
-        ASSERT_TRUE(prueba::puerto_ocupado()) << "the stranger holds no port";
-    }
     Entorno entorno;
     Copia primera(entorno);
     const QString ventana = esperar_tarjeta();
     ASSERT_FALSE(ventana.isEmpty()) << "no card";
-    QWidget propio;
-    propio.setGeometry(100, 100, 200, 100);
-    propio.show();
-    propio.activateWindow();
+    Propia propio;
     ASSERT_TRUE(QTest::qWaitForWindowActive(&propio));
     const QString salida = QString::fromStdString((entorno.casa.ruta() / "salida").string());
     Copia segunda(entorno, TESSARO_PROGRAMA, {}, salida);
@@ -69,6 +65,9 @@ TEST_P(PuertoAjeno, LaTarjetaArrancaYUnaSegundaCopiaSaleEnSilencioYLaTrae) {
     EXPECT_TRUE(tarjetas_visibles().isEmpty());
 }
 
+const prueba::CasoAjeno CASOS_PUERTO[] = {prueba::LIBRE, prueba::ATADO, prueba::ABIERTA,
+                                          prueba::EN_TIME_WAIT};
+
 INSTANTIATE_TEST_SUITE_P(Casos, PuertoAjeno, ::testing::ValuesIn(CASOS_PUERTO),
                          [](const auto& info) { return std::string(info.param.nombre); });
 
@@ -78,14 +77,7 @@ TEST(Proceso, SinEscritorioLoDiceEnUnaLineaYFalla) {
     Entorno entorno;
     for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         entorno.mas.insert(v, "");
-    const QString salida = QString::fromStdString((entorno.casa.ruta() / "salida").string());
-    Copia copia(entorno, TESSARO_PROGRAMA, {}, salida);
-    EXPECT_EQ(copia.fin(), 1);
-    QFile impreso(salida);
-    ASSERT_TRUE(impreso.open(QIODevice::ReadOnly));
-    const QByteArray texto = impreso.readAll();
-    EXPECT_EQ(texto.count('\n'), 1) << texto.toStdString();
-    EXPECT_TRUE(texto.contains("desktop session")) << texto.toStdString();
+    falla_y_dice(entorno, "desktop session");
 }
 
 // A caller on the lock that never hangs up is hung up on, and leaves the lock free when the
@@ -119,10 +111,7 @@ TEST(Proceso, UnaLlamadaAlPuertoNiCuelgaNiTraeLaTarjeta) {
     Copia primera(entorno);
     const QString ventana = esperar_tarjeta();
     ASSERT_FALSE(ventana.isEmpty());
-    QWidget propio;
-    propio.setGeometry(100, 100, 200, 100);
-    propio.show();
-    propio.activateWindow();
+    Propia propio;
     ASSERT_TRUE(QTest::qWaitForWindowActive(&propio));
     const QString mio = salida_de("xdotool", {"getwindowfocus"});
     QProcess llamada;
@@ -155,15 +144,7 @@ TEST(Proceso, UnCandadoAjenoLoDiceEnUnaLineaYFalla) {
                            "time.sleep(30)\n",
                            plataforma::NOMBRE_CANDADO});
     ASSERT_TRUE(otro.waitForReadyRead(10000));
-    Entorno entorno;
-    const QString salida = QString::fromStdString((entorno.casa.ruta() / "salida").string());
-    Copia copia(entorno, TESSARO_PROGRAMA, {}, salida);
-    EXPECT_EQ(copia.fin(), 1);
-    QFile impreso(salida);
-    ASSERT_TRUE(impreso.open(QIODevice::ReadOnly));
-    const QByteArray texto = impreso.readAll();
-    EXPECT_EQ(texto.count('\n'), 1) << texto.toStdString();
-    EXPECT_TRUE(texto.contains("one-copy lock")) << texto.toStdString();
+    falla_y_dice(Entorno{}, "one-copy lock");
     EXPECT_TRUE(tarjetas_visibles().isEmpty());
     otro.kill();
     otro.waitForFinished();

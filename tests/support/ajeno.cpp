@@ -65,10 +65,13 @@ bool atar(Socket s, std::uint16_t puerto) {
     return bind(s, reinterpret_cast<const sockaddr*>(&dir), sizeof dir) == 0;
 }
 
-Socket reutilizable() {
+// On Linux with SO_REUSEPORT (ajeno.h).
+Socket compartible() {
     Socket s = nuevo();
+#ifndef _WIN32
     const int si = 1;
-    setsockopt(s, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&si), sizeof si);
+    setsockopt(s, SOL_SOCKET, SO_REUSEPORT, &si, sizeof si);
+#endif
     return s;
 }
 
@@ -80,7 +83,7 @@ std::runtime_error fallo(const std::string& que, std::uint16_t puerto) {
 } // namespace
 
 Ajeno::Ajeno(Ocupacion ocupacion, std::uint16_t puerto) {
-    const Socket propio = reutilizable();
+    const Socket propio = compartible();
     propio_ = static_cast<std::intptr_t>(propio);
     if (propio == NINGUNO || !atar(propio, puerto)) {
         soltar();

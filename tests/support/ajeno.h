@@ -5,6 +5,9 @@
 // lock once was (Linux 32768-60999, Windows 49152-65535).
 
 #include <cstdint>
+#include <gtest/gtest.h>
+#include <optional>
+#include <ostream>
 
 namespace tessaro::prueba {
 
@@ -16,9 +19,13 @@ enum class Ocupacion {
     en_time_wait, // that end closed first: the system keeps it a minute, past this object
 };
 
-// Holds 127.0.0.1:puerto in one of those ways until it is destroyed. Its sockets take
-// SO_REUSEADDR, so that a run can follow another within the minute of TIME_WAIT; a socket
-// bound without that option, as the lock was, still cannot take the port.
+// Holds 127.0.0.1:puerto in one of those ways until it is destroyed. On Linux its socket takes
+// SO_REUSEPORT, which only another socket with it can share: so a run can follow another within
+// the minute of TIME_WAIT, and two tests' strangers can be up at once, while a socket bound
+// without it, as the lock was, cannot take the port, nor one with SO_REUSEADDR, as wine binds
+// every socket of a Windows program. Through that option a Windows program's TIME_WAIT under
+// wine holds nothing against another's bind: there only a Linux program beside wine holds the
+// port that way.
 class Ajeno {
 public:
     Ajeno(Ocupacion ocupacion, std::uint16_t puerto = PUERTO_AJENO);
@@ -36,5 +43,34 @@ private:
 
 // Whether a listener without socket options is refused 127.0.0.1:puerto now.
 bool puerto_ocupado(std::uint16_t puerto = PUERTO_AJENO);
+
+// A row of a table run with each stranger on PUERTO_AJENO, and with none.
+struct CasoAjeno {
+    const char* nombre;
+    std::optional<Ocupacion> ocupacion;
+};
+
+inline constexpr CasoAjeno LIBRE{"libre", {}};
+inline constexpr CasoAjeno ATADO{"atado", Ocupacion::atado};
+inline constexpr CasoAjeno ABIERTA{"conexion_abierta", Ocupacion::abierta};
+inline constexpr CasoAjeno EN_TIME_WAIT{"conexion_en_time_wait", Ocupacion::en_time_wait};
+
+inline void PrintTo(const CasoAjeno& c, std::ostream* os) {
+    *os << c.nombre;
+}
+
+// The row's stranger is up, and holds the port, before the test's body runs.
+class ConAjeno : public ::testing::TestWithParam<CasoAjeno> {
+protected:
+    void SetUp() override {
+        if (!GetParam().ocupacion)
+            return;
+        ajeno_.emplace(*GetParam().ocupacion);
+        ASSERT_TRUE(puerto_ocupado()) << "the stranger holds no port";
+    }
+
+private:
+    std::optional<Ajeno> ajeno_;
+};
 
 } // namespace tessaro::prueba

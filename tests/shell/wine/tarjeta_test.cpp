@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <iostream>
-#include <optional>
 
 namespace tessaro {
 namespace {
@@ -60,12 +59,13 @@ private:
     fs::path archivo_;
 };
 
-// Where a case keeps what explains its failure: TESSARO_WINDOWS/tarjeta_wine/CASE.QUE.
+// Where a case keeps what explains its failure: TESSARO_WINDOWS/tarjeta_wine/CASE.QUE, a
+// table's row after its case's name ("Caso-fila").
 QString rastro(const QString& que) {
     const QString carpeta = programa("tarjeta_wine");
     fs::create_directories(carpeta.toStdString());
     const auto* caso = ::testing::UnitTest::GetInstance()->current_test_info();
-    return carpeta + "/" + caso->name() + "." + que;
+    return carpeta + "/" + QString(caso->name()).replace('/', '-') + "." + que;
 }
 
 QProcessEnvironment errores_de_wine() {
@@ -214,29 +214,9 @@ int cerrar_con_escape(Copia& copia) {
 
 // Another program's socket on the port that the lock once was, from this side of wine: the
 // same system's ports.
-struct CasoPuerto {
-    const char* nombre;
-    std::optional<prueba::Ocupacion> ajeno;
-};
-
-const CasoPuerto CASOS_PUERTO[] = {
-    {"libre", {}},
-    {"conexion_abierta", prueba::Ocupacion::abierta},
-    {"conexion_en_time_wait", prueba::Ocupacion::en_time_wait},
-};
-
-void PrintTo(const CasoPuerto& c, std::ostream* os) {
-    *os << c.nombre;
-}
-
-class PuertoWindows : public ::testing::TestWithParam<CasoPuerto> {};
+class PuertoWindows : public prueba::ConAjeno {};
 
 TEST_P(PuertoWindows, LaTarjetaArrancaYUnaSegundaCopiaSaleYEscapeLaCierra) {
-    std::optional<prueba::Ajeno> ajeno;
-    if (GetParam().ajeno) {
-        ajeno.emplace(*GetParam().ajeno);
-        ASSERT_TRUE(prueba::puerto_ocupado()) << "the stranger holds no port";
-    }
     CartaWine carta;
     const QString ventana = esperar_tarjeta(ARRANQUE);
     ASSERT_FALSE(ventana.isEmpty()) << "no card";
@@ -248,6 +228,8 @@ TEST_P(PuertoWindows, LaTarjetaArrancaYUnaSegundaCopiaSaleYEscapeLaCierra) {
     EXPECT_EQ(cerrar_con_escape(carta.copia), 0);
     EXPECT_TRUE(tarjetas_visibles().isEmpty());
 }
+
+const prueba::CasoAjeno CASOS_PUERTO[] = {prueba::LIBRE, prueba::ABIERTA, prueba::EN_TIME_WAIT};
 
 INSTANTIATE_TEST_SUITE_P(Casos, PuertoWindows, ::testing::ValuesIn(CASOS_PUERTO),
                          [](const auto& info) { return std::string(info.param.nombre); });
