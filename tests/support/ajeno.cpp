@@ -65,14 +65,26 @@ bool atar(Socket s, std::uint16_t puerto) {
     return bind(s, reinterpret_cast<const sockaddr*>(&dir), sizeof dir) == 0;
 }
 
-// On Linux with SO_REUSEPORT (ajeno.h).
+// With the option that lets another stranger share the port (ajeno.h).
 Socket compartible() {
     Socket s = nuevo();
-#ifndef _WIN32
     const int si = 1;
+#ifdef _WIN32
+    setsockopt(s, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&si), sizeof si);
+#else
     setsockopt(s, SOL_SOCKET, SO_REUSEPORT, &si, sizeof si);
 #endif
     return s;
+}
+
+// `primero` closes first, then `segundo` once it has read that: the system keeps primero's end
+// in TIME_WAIT.
+void cerrar_en_orden(Socket primero, Socket segundo) {
+    cerrar(primero);
+    char resto;
+    while (recv(segundo, &resto, 1, 0) > 0) {
+    }
+    cerrar(segundo);
 }
 
 std::runtime_error fallo(const std::string& que, std::uint16_t puerto) {
@@ -105,14 +117,8 @@ Ajeno::Ajeno(Ocupacion ocupacion, std::uint16_t puerto) {
     aceptado_ = static_cast<std::intptr_t>(aceptado);
     if (ocupacion == Ocupacion::abierta)
         return;
-    // Our end closes first; once the other end has read that and closed too, ours is left in
-    // TIME_WAIT.
-    cerrar(propio);
+    cerrar_en_orden(propio, aceptado);
     propio_ = -1;
-    char resto;
-    while (recv(aceptado, &resto, 1, 0) > 0) {
-    }
-    cerrar(aceptado);
     aceptado_ = -1;
 }
 
@@ -122,6 +128,13 @@ Ajeno::~Ajeno() {
 
 // INVALID_SOCKET is -1 too, as a number.
 void Ajeno::soltar() {
+    // An open connection leaves no TIME_WAIT on the port: a Windows program's, to which wine
+    // gives SO_REUSEADDR, would keep the next stranger out for a minute.
+    if (propio_ != -1 && aceptado_ != -1) {
+        cerrar_en_orden(static_cast<Socket>(aceptado_), static_cast<Socket>(propio_));
+        propio_ = -1;
+        aceptado_ = -1;
+    }
     for (std::intptr_t* s : {&propio_, &oyente_, &aceptado_}) {
         if (*s != -1)
             cerrar(static_cast<Socket>(*s));

@@ -19,13 +19,13 @@ enum class Ocupacion {
     en_time_wait, // that end closed first: the system keeps it a minute, past this object
 };
 
-// Holds 127.0.0.1:puerto in one of those ways until it is destroyed. On Linux its socket takes
-// SO_REUSEPORT, which only another socket with it can share: so a run can follow another within
-// the minute of TIME_WAIT, and two tests' strangers can be up at once, while a socket bound
-// without it, as the lock was, cannot take the port, nor one with SO_REUSEADDR, as wine binds
-// every socket of a Windows program. Through that option a Windows program's TIME_WAIT under
-// wine holds nothing against another's bind: there only a Linux program beside wine holds the
-// port that way.
+// Holds 127.0.0.1:puerto in one of those ways until it is destroyed. Its socket takes the
+// option that lets two tests' strangers be up at once, and a run follow another within the
+// minute of TIME_WAIT, while a socket bound without options, as the lock was, cannot take the
+// port: SO_REUSEPORT on Linux, which only another socket with it may share (not one with
+// SO_REUSEADDR, which wine gives every socket of a Windows program), and SO_REUSEADDR on
+// Windows. Through wine's SO_REUSEADDR a Windows program's TIME_WAIT holds nothing against
+// another's bind: there only a Linux program beside wine holds the port that way.
 class Ajeno {
 public:
     Ajeno(Ocupacion ocupacion, std::uint16_t puerto = PUERTO_AJENO);
