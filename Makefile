@@ -78,8 +78,8 @@ test-tsan:
 # wine's desktop kept up by `escritorio` saves the 20 s that a program opening a window now and
 # then waits for the desktop's restart. Wine now and then fails to start one of many processes
 # started at once, with no output: such a test is run again. The card itself then runs under
-# wine, checked from this side by tests_shell_wine; the lock file keeps it from meeting another
-# work tree's card on its port.
+# wine, checked from this side by tests_shell_wine; the lock file keeps the stranger's socket
+# that it puts on port 50573 from meeting another work tree's run.
 QT_PREBUILT ?=
 test-windows:
 	bash scripts/deps.sh windows

@@ -130,5 +130,7 @@ inline constexpr std::string_view AL = " al ";
 // Said on the console, where there is no card to show it.
 inline constexpr std::string_view SIN_ESCRITORIO =
     "tessaro: the card needs a desktop session (neither DISPLAY nor WAYLAND_DISPLAY is set)\n";
+inline constexpr std::string_view CANDADO_AJENO =
+    "tessaro: cannot start: a program that is not a card holds the card's one-copy lock\n";
 
 } // namespace tessaro::textos

@@ -12,7 +12,12 @@
 
 namespace tessaro::plataforma {
 
-inline constexpr std::uint16_t PUERTO_CANDADO = 50573;
+// The one-copy lock's name: one card at a time on the machine, whatever its user, as when the
+// lock was a loopback port. On Linux an abstract socket (one namespace for each network
+// namespace, as the ports), on Windows a mutex and an event in the global namespace. No
+// connection can hold either, as a program's outgoing connection can hold any port that the
+// system hands out for its own end, and does for a minute after it closes.
+inline constexpr const char* NOMBRE_CANDADO = "tessaro-tarjeta";
 
 // Called first thing, before any thread exists, to undo what a launcher may have left: an
 // ignored SIGCHLD (finished children would vanish before they are waited for) and a
@@ -23,25 +28,27 @@ void preparar_proceso();
 
 enum class Candado {
     tomado,  // held for the life of the process
-    en_uso,  // the address is in use: another copy holds it
-    fallido, // refused for another reason, such as a port range the system reserves
+    en_uso,  // another process holds it
+    fallido, // refused for another reason, such as a process out of descriptors
 };
 
-// Binds an IPv4 stream socket to 127.0.0.1:puerto and keeps it for the life of the
-// process, never inherited by children. It listens too: a second copy knocks on it to have
-// the running card show itself.
-Candado tomar_candado(std::uint16_t puerto = PUERTO_CANDADO);
+// Takes the lock named `nombre` and keeps it for the life of the process, never inherited by
+// children; the system frees it when the process ends, however it ends. It is also where a
+// second copy knocks to have the running card show itself.
+Candado tomar_candado(const std::string& nombre = NOMBRE_CANDADO);
 
-// The held lock's socket, for the event loop to watch for a knock; -1 without the lock.
-std::intptr_t socket_candado();
+// What the event loop watches for a knock, -1 without the lock: the lock's listening socket
+// on POSIX, the event that a knock sets on Windows.
+std::intptr_t aviso_candado();
 
 // Drops the knocks waiting on the lock, unread; true when there was one.
 bool atender_candado();
 
-// From a second copy: knocks on the lock and hangs up, waiting half a second at most. On
-// Windows it first lets any process take the foreground, which the copy that was started
-// from a shortcut may give away and the running card needs.
-void llamar_candado(std::uint16_t puerto = PUERTO_CANDADO);
+// From a second copy: knocks on the lock's holder. False when nothing took the knock: the
+// name is held by something that is no card. On Windows it first lets any process take the
+// foreground, which the copy that was started from a shortcut may give away and the running
+// card needs.
+bool llamar_candado(const std::string& nombre = NOMBRE_CANDADO);
 
 // A variable set in a command's environment, over ours.
 struct Variable {

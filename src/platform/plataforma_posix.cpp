@@ -1,17 +1,17 @@
 #include "platform/plataforma.h"
 
 #include <algorithm>
-#include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
-#include <netinet/in.h>
 #include <poll.h>
 #include <pwd.h>
 #include <spawn.h>
@@ -19,6 +19,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <time.h>
@@ -33,29 +34,34 @@ namespace {
 
 using reloj = std::chrono::steady_clock;
 
-// Held until the process ends; the system frees the port with it.
+// Held until the process ends; the system frees the name with it.
 int candado = -1;
 
-// Knocks waiting at most, and taken at once; a knock waits this long in milliseconds.
+// Knocks waiting at most, and taken at once.
 constexpr int COLA = 8;
-constexpr int ESPERA_LLAMADA = 500;
 // A command's output kept at most, in bytes.
 constexpr std::size_t TOPE_SALIDA = 64 * 1024;
 
-sockaddr_in bucle_local(std::uint16_t puerto) {
-    sockaddr_in dir{};
-    dir.sin_family = AF_INET;
-    dir.sin_port = htons(puerto);
-    dir.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return dir;
+// A name in the abstract namespace: no file to leave behind or to be refused, and gone with
+// the last socket that holds it.
+struct Abstracta {
+    sockaddr_un dir{};
+    socklen_t largo = 0;
+};
+
+std::optional<Abstracta> abstracta(const std::string& nombre) {
+    Abstracta a;
+    a.dir.sun_family = AF_UNIX;
+    // The first byte stays NUL.
+    if (nombre.empty() || nombre.size() >= sizeof a.dir.sun_path)
+        return {};
+    std::memcpy(a.dir.sun_path + 1, nombre.data(), nombre.size());
+    a.largo = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + nombre.size());
+    return a;
 }
 
-// A reset, not an orderly close: that would leave the lock's port in TIME_WAIT on our side,
-// and no new copy could bind it for a minute after this one ends.
-void colgar(int c) {
-    const linger corte{1, 0};
-    setsockopt(c, SOL_SOCKET, SO_LINGER, &corte, sizeof corte);
-    close(c);
+int socket_local() {
+    return socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
 }
 
 int estado_de_salida(int estado) {
@@ -221,12 +227,12 @@ void preparar_proceso() {
     unsetenv("SSLKEYLOGFILE");
 }
 
-Candado tomar_candado(std::uint16_t puerto) {
-    int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+Candado tomar_candado(const std::string& nombre) {
+    const auto a = abstracta(nombre);
+    const int s = a ? socket_local() : -1;
     if (s < 0)
         return Candado::fallido;
-    const sockaddr_in dir = bucle_local(puerto);
-    if (bind(s, reinterpret_cast<const sockaddr*>(&dir), sizeof dir) != 0) {
+    if (bind(s, reinterpret_cast<const sockaddr*>(&a->dir), a->largo) != 0) {
         const bool en_uso = errno == EADDRINUSE;
         close(s);
         return en_uso ? Candado::en_uso : Candado::fallido;
@@ -237,7 +243,7 @@ Candado tomar_candado(std::uint16_t puerto) {
     return Candado::tomado;
 }
 
-std::intptr_t socket_candado() {
+std::intptr_t aviso_candado() {
     return candado;
 }
 
@@ -249,23 +255,23 @@ bool atender_candado() {
             continue;
         if (c < 0)
             break;
-        colgar(c);
+        close(c);
         alguna = true;
     }
     return alguna;
 }
 
-void llamar_candado(std::uint16_t puerto) {
-    int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+// A local connection is made or refused at once, never in progress.
+bool llamar_candado(const std::string& nombre) {
+    const auto a = abstracta(nombre);
+    const int s = a ? socket_local() : -1;
     if (s < 0)
-        return;
-    const sockaddr_in dir = bucle_local(puerto);
-    if (connect(s, reinterpret_cast<const sockaddr*>(&dir), sizeof dir) != 0 &&
-        errno == EINPROGRESS) {
-        pollfd p{s, POLLOUT, 0};
-        poll(&p, 1, ESPERA_LLAMADA);
-    }
+        return false;
+    // A full queue is a card too, with knocks still to drop.
+    const bool llego =
+        connect(s, reinterpret_cast<const sockaddr*>(&a->dir), a->largo) == 0 || errno == EAGAIN;
     close(s);
+    return llego;
 }
 
 std::optional<int> ejecutar(const std::vector<std::string>& orden, std::chrono::milliseconds limite,

@@ -18,47 +18,22 @@
 #endif
 #include <shlobj.h>
 #include <windows.h>
-#include <winsock2.h>
 // clang-format on
 
 namespace tessaro::plataforma {
 
 namespace {
 
-// Held until the process ends; the system frees the port with it.
-SOCKET candado = INVALID_SOCKET;
+// Held until the process ends; the system frees both with it. The mutex is the lock; the
+// event is what a second copy sets to have the card show itself.
+HANDLE candado = nullptr;
+HANDLE llamada = nullptr;
 
-// Knocks waiting at most, and taken at once; a knock waits this long in milliseconds.
-constexpr int COLA = 8;
-constexpr long ESPERA_LLAMADA = 500;
+// How long a knock looks for the card's event, in milliseconds: the card makes it just after
+// it takes the lock.
+constexpr ULONGLONG ESPERA_LLAMADA = 500;
 // A command's output kept at most, in bytes.
 constexpr std::size_t TOPE_SALIDA = 64 * 1024;
-
-sockaddr_in bucle_local(std::uint16_t puerto) {
-    sockaddr_in dir{};
-    dir.sin_family = AF_INET;
-    dir.sin_port = htons(puerto);
-    dir.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return dir;
-}
-
-// Never inherited, and never blocking: a knock that is not there must not hold the card.
-SOCKET nuevo_socket() {
-    SOCKET s =
-        WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
-    u_long sin_bloqueo = 1;
-    if (s != INVALID_SOCKET)
-        ioctlsocket(s, FIONBIO, &sin_bloqueo);
-    return s;
-}
-
-// A reset, not an orderly close: that would leave the lock's port in TIME_WAIT on our side,
-// and no new copy could bind it for a while after this one ends.
-void colgar(SOCKET c) {
-    const linger corte{1, 0};
-    setsockopt(c, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&corte), sizeof corte);
-    closesocket(c);
-}
 
 // Closes the handle when the scope ends.
 struct Asa {
@@ -85,6 +60,12 @@ std::string utf8(const std::wstring& w) {
     WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr,
                         nullptr);
     return s;
+}
+
+// Machine-wide, as the lock was when it was a loopback port: a copy of another user ends
+// the same way.
+std::wstring global(const std::string& nombre, const wchar_t* que = L"") {
+    return L"Global\\" + ancho(nombre) + que;
 }
 
 // The shell by its full path, so that no cmd.exe in the working folder is picked instead.
@@ -210,61 +191,53 @@ void preparar_proceso() {
     SetEnvironmentVariableW(L"SSLKEYLOGFILE", nullptr);
 }
 
-Candado tomar_candado(std::uint16_t puerto) {
-    WSADATA datos;
-    if (WSAStartup(MAKEWORD(2, 2), &datos) != 0)
-        return Candado::fallido;
-    SOCKET s = nuevo_socket();
-    if (s == INVALID_SOCKET)
-        return Candado::fallido;
-    const sockaddr_in dir = bucle_local(puerto);
-    // A port range reserved by the system (Hyper-V, WSL2, Docker) gives an access error.
-    if (bind(s, reinterpret_cast<const sockaddr*>(&dir), sizeof dir) == SOCKET_ERROR) {
-        const bool en_uso = WSAGetLastError() == WSAEADDRINUSE;
-        closesocket(s);
-        return en_uso ? Candado::en_uso : Candado::fallido;
+Candado tomar_candado(const std::string& nombre) {
+    // Only the access the lock needs: another user's mutex grants us none, and says so.
+    HANDLE m = CreateMutexExW(nullptr, global(nombre).c_str(), 0, SYNCHRONIZE);
+    if (!m)
+        return GetLastError() == ERROR_ACCESS_DENIED ? Candado::en_uso : Candado::fallido;
+    // A mutex whose holder ended without letting it go, killed say, comes abandoned: ours.
+    const DWORD r = WaitForSingleObject(m, 0);
+    if (r != WAIT_OBJECT_0 && r != WAIT_ABANDONED) {
+        CloseHandle(m);
+        return r == WAIT_TIMEOUT ? Candado::en_uso : Candado::fallido;
     }
-    // Held even if it cannot listen: the knock is a convenience, the lock is not.
-    listen(s, COLA);
-    candado = s;
+    candado = m;
+    // Held even without it: the knock is a convenience, the lock is not.
+    llamada = CreateEventExW(nullptr, global(nombre, L"-llamada").c_str(),
+                             CREATE_EVENT_MANUAL_RESET, SYNCHRONIZE | EVENT_MODIFY_STATE);
     return Candado::tomado;
 }
 
-std::intptr_t socket_candado() {
-    return candado == INVALID_SOCKET ? -1 : static_cast<std::intptr_t>(candado);
+std::intptr_t aviso_candado() {
+    return llamada ? reinterpret_cast<std::intptr_t>(llamada) : -1;
 }
 
 bool atender_candado() {
-    bool alguna = false;
-    for (int i = 0; i < COLA; ++i) {
-        SOCKET c = accept(candado, nullptr, nullptr);
-        if (c == INVALID_SOCKET)
-            break;
-        colgar(c);
-        alguna = true;
-    }
-    return alguna;
+    if (!llamada || WaitForSingleObject(llamada, 0) != WAIT_OBJECT_0)
+        return false;
+    ResetEvent(llamada);
+    return true;
 }
 
-void llamar_candado(std::uint16_t puerto) {
+bool llamar_candado(const std::string& nombre) {
     // Only the process that the user's shortcut started may pass the foreground on.
     AllowSetForegroundWindow(ASFW_ANY);
-    WSADATA datos;
-    if (WSAStartup(MAKEWORD(2, 2), &datos) != 0)
-        return;
-    SOCKET s = nuevo_socket();
-    if (s == INVALID_SOCKET)
-        return;
-    const sockaddr_in dir = bucle_local(puerto);
-    if (connect(s, reinterpret_cast<const sockaddr*>(&dir), sizeof dir) == SOCKET_ERROR &&
-        WSAGetLastError() == WSAEWOULDBLOCK) {
-        fd_set listo;
-        FD_ZERO(&listo);
-        FD_SET(s, &listo);
-        timeval espera{0, ESPERA_LLAMADA * 1000};
-        select(0, nullptr, &listo, nullptr, &espera);
+    const std::wstring evento = global(nombre, L"-llamada");
+    const ULONGLONG hasta = GetTickCount64() + ESPERA_LLAMADA;
+    for (;;) {
+        if (HANDLE e = OpenEventW(EVENT_MODIFY_STATE, FALSE, evento.c_str())) {
+            SetEvent(e);
+            CloseHandle(e);
+            return true;
+        }
+        // Another user's card, in a session of its own: nothing of ours to bring forward.
+        if (GetLastError() == ERROR_ACCESS_DENIED)
+            return true;
+        if (GetTickCount64() >= hasta)
+            return false;
+        Sleep(20);
     }
-    closesocket(s);
 }
 
 std::optional<int> ejecutar(const std::vector<std::string>& orden, std::chrono::milliseconds limite,

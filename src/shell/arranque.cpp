@@ -5,10 +5,15 @@
 #include "shell/recurso.h"
 
 #include <QApplication>
-#include <QSocketNotifier>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#ifdef _WIN32
+#include <QWinEventNotifier>
+#else
+#include <QSocketNotifier>
+#endif
 
 namespace tessaro {
 
@@ -16,14 +21,24 @@ namespace {
 
 // A knock on the lock is a second copy, started from the user's shortcut.
 void escuchar_candado(WidgetUso& card) {
-    const std::intptr_t s = plataforma::socket_candado();
-    if (s < 0)
+    const std::intptr_t aviso = plataforma::aviso_candado();
+    if (aviso < 0)
         return;
-    auto* llamadas = new QSocketNotifier(s, QSocketNotifier::Read, &card);
-    QObject::connect(llamadas, &QSocketNotifier::activated, &card, [&card] {
+    const auto llamada = [&card] {
         if (plataforma::atender_candado())
             card.mostrarse(Reloj::now());
-    });
+    };
+#ifdef _WIN32
+    auto* llamadas = new QWinEventNotifier(reinterpret_cast<Qt::HANDLE>(aviso), &card);
+    QObject::connect(llamadas, &QWinEventNotifier::activated, &card, llamada);
+#else
+    auto* llamadas = new QSocketNotifier(aviso, QSocketNotifier::Read, &card);
+    QObject::connect(llamadas, &QSocketNotifier::activated, &card, llamada);
+#endif
+}
+
+void decir(std::string_view texto) {
+    std::fwrite(texto.data(), 1, texto.size(), stderr);
 }
 
 } // namespace
@@ -31,8 +46,10 @@ void escuchar_candado(WidgetUso& card) {
 int arrancar(int, char**, Servicios servicios) {
     plataforma::preparar_proceso();
     if (plataforma::tomar_candado() == plataforma::Candado::en_uso) {
-        plataforma::llamar_candado();
-        return 0;
+        if (plataforma::llamar_candado())
+            return 0;
+        decir(textos::CANDADO_AJENO);
+        return 1;
     }
     // The program reads no arguments; Qt is handed only the platform chosen for it, as an
     // argument so that the renewal's command inherits the user's environment unchanged.
@@ -45,7 +62,7 @@ int arrancar(int, char**, Servicios servicios) {
     // Qt would abort, and a console user would read only its plugin list.
     if (!plataforma::hay_escritorio(std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"),
                                     std::getenv("WAYLAND_DISPLAY"))) {
-        std::fwrite(textos::SIN_ESCRITORIO.data(), 1, textos::SIN_ESCRITORIO.size(), stderr);
+        decir(textos::SIN_ESCRITORIO);
         return 1;
     }
     if (auto p =

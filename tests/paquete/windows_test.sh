@@ -100,10 +100,6 @@ en_su_sitio() {
 }
 sin_tarjeta() { [ -z "$(tarjetas)" ]; }
 
-# The card's port is one for the whole machine: one card at a time among the work trees.
-exec 9>/tmp/tessaro-card.lock
-flock 9
-
 # No credentials in the fresh prefix: the card shows its message and asks nothing of the
 # network. Asked to close, as the uninstaller asks it, it ends with status 0.
 wine "$bin/tessaro.exe" &

@@ -11,16 +11,9 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-// The Windows headers need this order.
-// clang-format off
-#include <winsock2.h>
 #include <windows.h>
-// clang-format on
 #else
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 #endif
 
@@ -41,6 +34,10 @@ void anadir(const fs::path& archivo, const std::string& linea) {
     std::ofstream(archivo, std::ios::binary | std::ios::app) << linea << '\n';
 }
 
+std::string nombre_libre() {
+    return "tessaro-prueba-" + std::to_string(std::random_device{}());
+}
+
 bool esperar_archivo(const fs::path& archivo, std::chrono::milliseconds limite) {
     auto hasta = std::chrono::steady_clock::now() + limite;
     while (!fs::exists(archivo)) {
@@ -52,20 +49,6 @@ bool esperar_archivo(const fs::path& archivo, std::chrono::milliseconds limite) 
 }
 
 #ifdef _WIN32
-
-std::uint16_t puerto_libre() {
-    WSADATA datos;
-    WSAStartup(MAKEWORD(2, 2), &datos);
-    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in dir{};
-    dir.sin_family = AF_INET;
-    dir.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    int tam = sizeof dir;
-    bind(s, reinterpret_cast<sockaddr*>(&dir), sizeof dir);
-    getsockname(s, reinterpret_cast<sockaddr*>(&dir), &tam);
-    closesocket(s);
-    return ntohs(dir.sin_port);
-}
 
 // A named event: the child tells our object from an unrelated handle of the same value.
 std::vector<std::string> abrir_heredable() {
@@ -100,18 +83,6 @@ void poner_variable(const std::string& nombre, const std::optional<std::string>&
 }
 
 #else
-
-std::uint16_t puerto_libre() {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in dir{};
-    dir.sin_family = AF_INET;
-    dir.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t tam = sizeof dir;
-    bind(s, reinterpret_cast<sockaddr*>(&dir), sizeof dir);
-    getsockname(s, reinterpret_cast<sockaddr*>(&dir), &tam);
-    close(s);
-    return ntohs(dir.sin_port);
-}
 
 // Deliberately without close-on-exec.
 std::vector<std::string> abrir_heredable() {

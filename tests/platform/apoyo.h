@@ -3,7 +3,6 @@
 // What the platform tests and their helper process share. Paths travel as UTF-8 text.
 
 #include <chrono>
-#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -39,8 +38,8 @@ std::string leer(const fs::path& archivo);
 void anadir(const fs::path& archivo, const std::string& linea);
 bool esperar_archivo(const fs::path& archivo, std::chrono::milliseconds limite);
 
-// A loopback port that was free a moment ago.
-std::uint16_t puerto_libre();
+// A lock name of the test's own, which no card and no other test uses.
+std::string nombre_libre();
 
 // Opens something that a careless child start would inherit, and returns the helper's
 // arguments that name it.

@@ -1,5 +1,6 @@
 #include "platform/apoyo.h"
 #include "platform/plataforma.h"
+#include "support/ajeno.h"
 #include "support/carpeta_temporal.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@ using apoyo::ruta;
 using Orden = std::vector<std::string>;
 namespace fs = std::filesystem;
 namespace plataforma = tessaro::plataforma;
+namespace prueba = tessaro::prueba;
 
 Orden ayudante(const Orden& argumentos) {
     Orden o = {apoyo::texto(ruta(plataforma::carpeta_programa()) / apoyo::AYUDANTE)};
@@ -82,7 +84,7 @@ protected:
 TEST_P(Ordenes, DaElEstadoDeSalidaOMataTodoAlVencer) {
     const auto& c = GetParam();
     // Ours and inheritable unless the child start keeps it out, like the lock.
-    ASSERT_EQ(plataforma::tomar_candado(apoyo::puerto_libre()), plataforma::Candado::tomado);
+    ASSERT_EQ(plataforma::tomar_candado(apoyo::nombre_libre()), plataforma::Candado::tomado);
     const Orden o = orden(c, apoyo::abrir_heredable());
 
     EXPECT_EQ(plataforma::ejecutar(o, c.limite), c.esperado);
@@ -98,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(Casos, Ordenes, ::testing::ValuesIn(CASOS_ORDEN),
                          [](const auto& info) { return std::string(info.param.nombre); });
 
 // The lock holder is another process, which either ends on its own or is killed by the
-// time-out of the command that started it.
+// time-out of the command that started it; on Windows a killed holder leaves its mutex
+// abandoned.
 struct CasoCandado {
     const char* nombre;
     bool matarlo;
@@ -114,18 +117,19 @@ class Candado : public ConCarpeta, public ::testing::WithParamInterface<CasoCand
 
 TEST_P(Candado, RechazadoMientrasOtroLoTieneYLibreEnCuantoAcaba) {
     const bool matarlo = GetParam().matarlo;
-    auto puerto = std::to_string(apoyo::puerto_libre());
+    const std::string nombre = apoyo::nombre_libre();
     auto listo = dir / "listo";
     auto fin = dir / "fin";
     std::optional<int> dueno_salida = -1;
     std::thread dueno([&] {
-        auto orden = ayudante({"candado", puerto, apoyo::texto(listo), apoyo::texto(fin)});
-        // Long enough for the other two checks to start under wine before the kill.
+        auto orden = ayudante({"candado", nombre, apoyo::texto(listo), apoyo::texto(fin)});
+        // Long enough for the other checks to start under wine before the kill.
         dueno_salida = plataforma::ejecutar(orden, matarlo ? 10s : 30s);
     });
     bool tomado = apoyo::esperar_archivo(listo, 20s);
-    auto otro = plataforma::ejecutar(ayudante({"probar", puerto}), 20s);
-    auto aqui = plataforma::tomar_candado(static_cast<std::uint16_t>(std::stoi(puerto)));
+    auto otro = plataforma::ejecutar(ayudante({"probar", nombre}), 20s);
+    auto aqui = plataforma::tomar_candado(nombre);
+    const bool llamado = plataforma::llamar_candado(nombre);
     if (!matarlo)
         apoyo::escribir(fin, "");
     dueno.join();
@@ -133,19 +137,75 @@ TEST_P(Candado, RechazadoMientrasOtroLoTieneYLibreEnCuantoAcaba) {
     ASSERT_TRUE(tomado);
     EXPECT_EQ(otro, 1) << "a second holder was let in";
     EXPECT_EQ(aqui, plataforma::Candado::en_uso) << "a second holder was let in";
+    EXPECT_TRUE(llamado) << "the holder's knock was not there";
     EXPECT_EQ(dueno_salida, matarlo ? std::nullopt : std::optional<int>(0));
-    EXPECT_EQ(plataforma::ejecutar(ayudante({"probar", puerto}), 20s), 0)
-        << "the port stayed taken after its holder ended";
+    EXPECT_EQ(plataforma::ejecutar(ayudante({"probar", nombre}), 20s), 0)
+        << "the lock stayed taken after its holder ended";
 }
 
 INSTANTIATE_TEST_SUITE_P(Casos, Candado, ::testing::ValuesIn(CASOS_CANDADO),
                          [](const auto& info) { return std::string(info.param.nombre); });
 
+// Another program's socket on the port that the lock once was, as any outgoing connection's
+// own end may be, changes nothing: the lock is taken, a second holder is kept out, and a
+// knock is heard, once.
+class PuertoAjeno : public prueba::ConAjeno {};
+
+TEST_P(PuertoAjeno, NiImpideElCandadoNiLaLlamada) {
+    const std::string nombre = apoyo::nombre_libre();
+
+    ASSERT_EQ(plataforma::tomar_candado(nombre), plataforma::Candado::tomado);
+    EXPECT_EQ(plataforma::ejecutar(ayudante({"probar", nombre}), 20s), 1)
+        << "a second holder was let in";
+    EXPECT_FALSE(plataforma::atender_candado()) << "a knock before any";
+    EXPECT_EQ(plataforma::ejecutar(ayudante({"llamar", nombre}), 20s), 0)
+        << "the knock found no card";
+    EXPECT_TRUE(plataforma::atender_candado()) << "the knock was not heard";
+    EXPECT_FALSE(plataforma::atender_candado()) << "one knock heard twice";
+}
+
+// Under wine a Windows program's TIME_WAIT holds nothing against a bind (support/ajeno.h).
+#ifdef _WIN32
+const prueba::CasoAjeno CASOS_PUERTO[] = {prueba::LIBRE, prueba::ATADO, prueba::ABIERTA};
+#else
+const prueba::CasoAjeno CASOS_PUERTO[] = {prueba::LIBRE, prueba::ATADO, prueba::ABIERTA,
+                                          prueba::EN_TIME_WAIT};
+#endif
+
+INSTANTIATE_TEST_SUITE_P(Casos, PuertoAjeno, ::testing::ValuesIn(CASOS_PUERTO),
+                         [](const auto& info) { return std::string(info.param.nombre); });
+
+// A knock that no card takes says so: with nobody there, and with the name held by a program
+// that is no card. The second copy then tells the user rather than end in silence.
+class Llamada : public ConCarpeta {};
+
+TEST_F(Llamada, QueNadieAtiendeLoDice) {
+    const std::string nombre = apoyo::nombre_libre();
+    EXPECT_EQ(plataforma::ejecutar(ayudante({"llamar", nombre}), 20s), 1) << "nobody holds it";
+    auto listo = dir / "listo";
+    auto fin = dir / "fin";
+    std::optional<int> ajeno_salida = -1;
+    std::thread ajeno([&] {
+        ajeno_salida = plataforma::ejecutar(
+            ayudante({"ajeno", nombre, apoyo::texto(listo), apoyo::texto(fin)}), 30s);
+    });
+    const bool ocupado = apoyo::esperar_archivo(listo, 20s);
+    const auto probado = plataforma::ejecutar(ayudante({"probar", nombre}), 20s);
+    const auto llamado = plataforma::ejecutar(ayudante({"llamar", nombre}), 20s);
+    apoyo::escribir(fin, "");
+    ajeno.join();
+
+    ASSERT_TRUE(ocupado);
+    EXPECT_EQ(ajeno_salida, 0);
+    EXPECT_EQ(probado, 1) << "the name is held";
+    EXPECT_EQ(llamado, 1) << "a program that is no card took the knock";
+}
+
 #ifndef _WIN32
-// A refusal for another reason than "in use" (here a port below 1024 for an ordinary user;
-// on Windows a port range the system reserves) is no other copy: the card runs without it.
+// A refusal for another reason than "in use" (here a process that may open no more files) is
+// no other copy: the card runs without the lock.
 TEST(CandadoRechazado, PorOtraCausaNoEsOtraCopia) {
-    EXPECT_EQ(plataforma::ejecutar(ayudante({"sin_privilegios", "1"}), 20s), 2);
+    EXPECT_EQ(plataforma::ejecutar(ayudante({"sin_descriptores", apoyo::nombre_libre()}), 20s), 2);
 }
 #endif
 

@@ -1,4 +1,6 @@
+#include "platform/plataforma.h"
 #include "shell/proceso.h"
+#include "support/ajeno.h"
 #include "support/servidor_https.h"
 
 #include <QFile>
@@ -11,17 +13,40 @@
 namespace tessaro {
 namespace {
 
-// As a shortcut of the desktop starts it while the user works in another window: the second
-// copy ends at once and in silence, and the first takes the focus.
-TEST(Proceso, UnaSegundaCopiaSaleEnSilencioYTraeLaPrimera) {
+// A window of the test's own, shown and asked for the focus, as the program the user works in.
+struct Propia : QWidget {
+    Propia() {
+        setGeometry(100, 100, 200, 100);
+        show();
+        activateWindow();
+    }
+};
+
+// A copy that cannot run: it fails, and says why in one line.
+void falla_y_dice(const Entorno& entorno, const char* porque) {
+    const QString salida = QString::fromStdString((entorno.casa.ruta() / "salida").string());
+    Copia copia(entorno, TESSARO_PROGRAMA, {}, salida);
+    EXPECT_EQ(copia.fin(), 1);
+    QFile impreso(salida);
+    ASSERT_TRUE(impreso.open(QIODevice::ReadOnly));
+    const QByteArray texto = impreso.readAll();
+    EXPECT_EQ(texto.count('\n'), 1) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(porque)) << texto.toStdString();
+}
+
+// Another program's socket on the port that the lock once was, as any outgoing connection's
+// own end may be: bound there, an open connection, one closed a moment ago (TIME_WAIT).
+class PuertoAjeno : public prueba::ConAjeno {};
+
+// As a shortcut of the desktop starts it while the user works in another window: the card
+// starts whatever holds that port, the second copy ends at once and in silence, and the first
+// takes the focus.
+TEST_P(PuertoAjeno, LaTarjetaArrancaYUnaSegundaCopiaSaleEnSilencioYLaTrae) {
     Entorno entorno;
     Copia primera(entorno);
     const QString ventana = esperar_tarjeta();
-    ASSERT_FALSE(ventana.isEmpty());
-    QWidget propio;
-    propio.setGeometry(100, 100, 200, 100);
-    propio.show();
-    propio.activateWindow();
+    ASSERT_FALSE(ventana.isEmpty()) << "no card";
+    Propia propio;
     ASSERT_TRUE(QTest::qWaitForWindowActive(&propio));
     const QString salida = QString::fromStdString((entorno.casa.ruta() / "salida").string());
     Copia segunda(entorno, TESSARO_PROGRAMA, {}, salida);
@@ -40,56 +65,86 @@ TEST(Proceso, UnaSegundaCopiaSaleEnSilencioYTraeLaPrimera) {
     EXPECT_TRUE(tarjetas_visibles().isEmpty());
 }
 
+const prueba::CasoAjeno CASOS_PUERTO[] = {prueba::LIBRE, prueba::ATADO, prueba::ABIERTA,
+                                          prueba::EN_TIME_WAIT};
+
+INSTANTIATE_TEST_SUITE_P(Casos, PuertoAjeno, ::testing::ValuesIn(CASOS_PUERTO),
+                         [](const auto& info) { return std::string(info.param.nombre); });
+
 // Started from a console with no desktop: one line that says why, and a failure status
 // instead of Qt's abort.
 TEST(Proceso, SinEscritorioLoDiceEnUnaLineaYFalla) {
     Entorno entorno;
     for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         entorno.mas.insert(v, "");
-    const QString salida = QString::fromStdString((entorno.casa.ruta() / "salida").string());
-    Copia copia(entorno, TESSARO_PROGRAMA, {}, salida);
-    EXPECT_EQ(copia.fin(), 1);
-    QFile impreso(salida);
-    ASSERT_TRUE(impreso.open(QIODevice::ReadOnly));
-    const QByteArray texto = impreso.readAll();
-    EXPECT_EQ(texto.count('\n'), 1) << texto.toStdString();
-    EXPECT_TRUE(texto.contains("desktop session")) << texto.toStdString();
+    falla_y_dice(entorno, "desktop session");
 }
 
-// A caller that never hangs up is hung up on, and leaves the port free when the card ends.
-TEST(Proceso, UnaLlamadaQueNoCuelgaNoRetieneElPuerto) {
+// A caller on the lock that never hangs up is hung up on, and leaves the lock free when the
+// card ends.
+TEST(Proceso, UnaLlamadaQueNoCuelgaNoRetieneElCandado) {
     Entorno entorno;
     Copia primera(entorno);
     const QString ventana = esperar_tarjeta();
     ASSERT_FALSE(ventana.isEmpty());
     QProcess llamada;
-    llamada.start("python3", {"-c", "import socket\n"
-                                    "s = socket.create_connection(('127.0.0.1', 50573))\n"
-                                    "try:\n"
-                                    "    s.recv(1)\n"
-                                    "except ConnectionResetError:\n"
-                                    "    pass\n"});
+    llamada.start("python3", {"-c",
+                              "import socket, sys\n"
+                              "s = socket.socket(socket.AF_UNIX)\n"
+                              "s.connect('\\0' + sys.argv[1])\n"
+                              "s.recv(1)\n",
+                              plataforma::NOMBRE_CANDADO});
     EXPECT_TRUE(llamada.waitForFinished(10000)) << "the card never hung up";
+    EXPECT_EQ(llamada.exitCode(), 0) << "no card to call";
     pulsar_escape(ventana);
     EXPECT_EQ(primera.fin(), 0);
     Copia segunda(entorno);
     const QString otra = esperar_tarjeta();
-    ASSERT_FALSE(otra.isEmpty()) << "the port stayed taken";
+    ASSERT_FALSE(otra.isEmpty()) << "the lock stayed taken";
     pulsar_escape(otra);
     EXPECT_EQ(segunda.fin(), 0);
 }
 
-TEST(Proceso, UnPuertoOcupadoPorOtroProgramaImpideArrancar) {
-    QProcess otro;
-    otro.start("python3", {"-c", "import socket, sys, time\n"
-                                 "s = socket.socket()\n"
-                                 "s.bind(('127.0.0.1', 50573))\n"
-                                 "print('listo', flush=True)\n"
-                                 "time.sleep(30)\n"});
-    ASSERT_TRUE(otro.waitForReadyRead(10000));
+// A stranger's knock on the port that the lock once was neither hangs, nor raises the card.
+TEST(Proceso, UnaLlamadaAlPuertoNiCuelgaNiTraeLaTarjeta) {
     Entorno entorno;
-    Copia copia(entorno);
-    EXPECT_EQ(copia.fin(), 0);
+    Copia primera(entorno);
+    const QString ventana = esperar_tarjeta();
+    ASSERT_FALSE(ventana.isEmpty());
+    Propia propio;
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&propio));
+    const QString mio = salida_de("xdotool", {"getwindowfocus"});
+    QProcess llamada;
+    llamada.start("python3",
+                  {"-c",
+                   "import socket, sys\n"
+                   "try:\n"
+                   "    socket.create_connection(('127.0.0.1', int(sys.argv[1]))).recv(1)\n"
+                   "except OSError:\n"
+                   "    pass\n",
+                   QString::number(prueba::PUERTO_AJENO)});
+    EXPECT_TRUE(llamada.waitForFinished(10000)) << "the knock hung";
+    // Longer than a knock takes to bring the card forward.
+    esperar([] { return false; }, std::chrono::seconds(2));
+    EXPECT_EQ(salida_de("xdotool", {"getwindowfocus"}), mio) << "the card came forward";
+    EXPECT_TRUE(primera.viva());
+    pulsar_escape(ventana);
+    EXPECT_EQ(primera.fin(), 0);
+}
+
+// Held by a program that is no card, the lock answers no knock: the card says so in one line
+// and fails, rather than end in silence.
+TEST(Proceso, UnCandadoAjenoLoDiceEnUnaLineaYFalla) {
+    QProcess otro;
+    otro.start("python3", {"-c",
+                           "import socket, sys, time\n"
+                           "s = socket.socket(socket.AF_UNIX)\n"
+                           "s.bind('\\0' + sys.argv[1])\n"
+                           "print('listo', flush=True)\n"
+                           "time.sleep(30)\n",
+                           plataforma::NOMBRE_CANDADO});
+    ASSERT_TRUE(otro.waitForReadyRead(10000));
+    falla_y_dice(Entorno{}, "one-copy lock");
     EXPECT_TRUE(tarjetas_visibles().isEmpty());
     otro.kill();
     otro.waitForFinished();
@@ -107,7 +162,7 @@ TEST(Proceso, TrasMatarLaPrimeraOtraArrancaEnSeguida) {
     EXPECT_EQ(segunda.fin(), 0);
 }
 
-TEST(Proceso, UnaRenovacionEnCursoNoRetieneElPuerto) {
+TEST(Proceso, UnaRenovacionEnCursoNoRetieneElCandado) {
     Entorno entorno;
     const auto pid = entorno.casa.ruta() / "claude.pid";
     entorno.casa.escribir("bin/claude", "#!/bin/sh\necho $$ > \"$HOME/claude.pid.tmp\"\n"

@@ -22,9 +22,13 @@
 // clang-format on
 #else
 #include <csignal>
+#include <cstddef>
 #include <dirent.h>
 #include <spawn.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -97,6 +101,12 @@ bool senales_por_defecto() {
     return true;
 }
 
+// The lock's mutex, held, without the event that a knock sets.
+bool ocupar_nombre(const std::string& nombre) {
+    HANDLE m = CreateMutexW(nullptr, FALSE, (L"Global\\" + ruta(nombre).wstring()).c_str());
+    return m && WaitForSingleObject(m, 0) == WAIT_OBJECT_0;
+}
+
 #else
 
 Args argumentos(int argc, char** argv) {
@@ -143,6 +153,16 @@ bool nada_heredado(const Args&) {
     return limpio;
 }
 
+// The lock's abstract name, bound by a socket that does not listen.
+bool ocupar_nombre(const std::string& nombre) {
+    sockaddr_un dir{};
+    dir.sun_family = AF_UNIX;
+    nombre.copy(dir.sun_path + 1, sizeof dir.sun_path - 2);
+    const auto largo = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + nombre.size());
+    const int s = socket(AF_UNIX, SOCK_STREAM, 0);
+    return s >= 0 && bind(s, reinterpret_cast<const sockaddr*>(&dir), largo) == 0;
+}
+
 // An ignored signal survives exec; none should reach a command the card starts.
 bool senales_por_defecto() {
     for (int senal = 1; senal < NSIG; ++senal) {
@@ -155,20 +175,33 @@ bool senales_por_defecto() {
 
 #endif
 
-// candado PUERTO LISTO FIN: takes the lock, says so, keeps it until FIN exists.
+// candado NOMBRE LISTO FIN: takes the lock, says so, keeps it until FIN exists.
 int candado(const Args& a) {
-    if (plataforma::tomar_candado(static_cast<std::uint16_t>(std::stoi(a.at(2)))) !=
-        plataforma::Candado::tomado)
+    if (plataforma::tomar_candado(a.at(2)) != plataforma::Candado::tomado)
         return 2;
     apoyo::escribir(ruta(a.at(3)), "");
     apoyo::esperar_archivo(ruta(a.at(4)), 30s);
     return 0;
 }
 
-// probar PUERTO: 0 when the lock could be taken, 1 when it is in use, 2 for another refusal.
+// probar NOMBRE: 0 when the lock could be taken, 1 when it is in use, 2 for another refusal.
 int probar(const Args& a) {
-    return static_cast<int>(
-        plataforma::tomar_candado(static_cast<std::uint16_t>(std::stoi(a.at(2)))));
+    return static_cast<int>(plataforma::tomar_candado(a.at(2)));
+}
+
+// llamar NOMBRE: knocks as a second copy does; 0 when the holder took the knock, else 1.
+int llamar(const Args& a) {
+    return plataforma::llamar_candado(a.at(2)) ? 0 : 1;
+}
+
+// ajeno NOMBRE LISTO FIN: holds the lock's name as a program that is no card might, where
+// no knock reaches, says so, and keeps it until FIN exists.
+int ajeno(const Args& a) {
+    if (!ocupar_nombre(a.at(2)))
+        return 2;
+    apoyo::escribir(ruta(a.at(3)), "");
+    apoyo::esperar_archivo(ruta(a.at(4)), 30s);
+    return 0;
 }
 
 // arbol LISTO TARDE MS: leaves a grandchild behind that outlives a kill of its parent alone.
@@ -266,9 +299,10 @@ int cli(const Args& a) {
 
 #ifndef _WIN32
 
-// sin_privilegios PUERTO: probar, as a user that may not bind the ports below 1024.
-int sin_privilegios(const Args& a) {
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+// sin_descriptores NOMBRE: probar, in a process that may open no more files.
+int sin_descriptores(const Args& a) {
+    const rlimit tope{3, 3};
+    if (setrlimit(RLIMIT_NOFILE, &tope) != 0)
         return 3;
     return probar(a);
 }
@@ -302,12 +336,13 @@ int aguantar(const Args& a) {
 
 int main(int argc, char** argv) {
     std::map<std::string, int (*)(const Args&)> modos = {
-        {"candado", candado}, {"probar", probar},     {"arbol", arbol},     {"marcar", marcar},
-        {"aislado", aislado}, {"heredado", heredado}, {"carpeta", carpeta}, {"anadidas", anadidas},
-        {"-p", cli},          {"--version", cli},     {"salir", salir}};
+        {"candado", candado}, {"probar", probar},     {"llamar", llamar},   {"ajeno", ajeno},
+        {"arbol", arbol},     {"marcar", marcar},     {"aislado", aislado}, {"heredado", heredado},
+        {"carpeta", carpeta}, {"anadidas", anadidas}, {"-p", cli},          {"--version", cli},
+        {"salir", salir}};
 #ifndef _WIN32
     modos.emplace("aguantar", aguantar);
-    modos.emplace("sin_privilegios", sin_privilegios);
+    modos.emplace("sin_descriptores", sin_descriptores);
 #endif
     Args a = argumentos(argc, argv);
     auto modo = a.size() > 1 ? modos.find(a[1]) : modos.end();

@@ -7,6 +7,7 @@
 #include "render/tarjeta.h"
 #include "shell/proceso.h"
 #include "shell/ventana.h"
+#include "support/ajeno.h"
 #include "support/servidor_https.h"
 
 #include <QFile>
@@ -58,12 +59,13 @@ private:
     fs::path archivo_;
 };
 
-// Where a case keeps what explains its failure: TESSARO_WINDOWS/tarjeta_wine/CASE.QUE.
+// Where a case keeps what explains its failure: TESSARO_WINDOWS/tarjeta_wine/CASE.QUE, a
+// table's row after its case's name ("Caso-fila").
 QString rastro(const QString& que) {
     const QString carpeta = programa("tarjeta_wine");
     fs::create_directories(carpeta.toStdString());
     const auto* caso = ::testing::UnitTest::GetInstance()->current_test_info();
-    return carpeta + "/" + caso->name() + "." + que;
+    return carpeta + "/" + QString(caso->name()).replace('/', '-') + "." + que;
 }
 
 QProcessEnvironment errores_de_wine() {
@@ -210,11 +212,15 @@ int cerrar_con_escape(Copia& copia) {
     return -1;
 }
 
-TEST(TarjetaWindows, UnaSegundaCopiaSaleYEscapeLaCierra) {
+// Another program's socket on the port that the lock once was, from this side of wine: the
+// same system's ports.
+class PuertoWindows : public prueba::ConAjeno {};
+
+TEST_P(PuertoWindows, LaTarjetaArrancaYUnaSegundaCopiaSaleYEscapeLaCierra) {
     CartaWine carta;
     const QString ventana = esperar_tarjeta(ARRANQUE);
-    ASSERT_FALSE(ventana.isEmpty());
-    // The program itself, not the test build: its lock is the same port.
+    ASSERT_FALSE(ventana.isEmpty()) << "no card";
+    // The program itself, not the test build: its lock is the same.
     Copia segunda(carta.entorno, TESSARO_PROGRAMA, {programa("tessaro.exe")});
     EXPECT_EQ(segunda.fin(FIN_MS), 0);
     EXPECT_EQ(tarjetas_visibles(), QStringList{ventana});
@@ -222,6 +228,11 @@ TEST(TarjetaWindows, UnaSegundaCopiaSaleYEscapeLaCierra) {
     EXPECT_EQ(cerrar_con_escape(carta.copia), 0);
     EXPECT_TRUE(tarjetas_visibles().isEmpty());
 }
+
+const prueba::CasoAjeno CASOS_PUERTO[] = {prueba::LIBRE, prueba::ABIERTA, prueba::EN_TIME_WAIT};
+
+INSTANTIATE_TEST_SUITE_P(Casos, PuertoWindows, ::testing::ValuesIn(CASOS_PUERTO),
+                         [](const auto& info) { return std::string(info.param.nombre); });
 
 } // namespace
 } // namespace tessaro
