@@ -301,10 +301,16 @@ int cli(const Args& a) {
 
 // sin_descriptores NOMBRE: probar, in a process that may open no more files.
 int sin_descriptores(const Args& a) {
-    const rlimit tope{3, 3};
+    rlimit antes{};
+    if (getrlimit(RLIMIT_NOFILE, &antes) != 0)
+        return 3;
+    const rlimit tope{3, antes.rlim_max};
     if (setrlimit(RLIMIT_NOFILE, &tope) != 0)
         return 3;
-    return probar(a);
+    const int r = probar(a);
+    // The sanitizers' leak check at exit opens files of its own.
+    setrlimit(RLIMIT_NOFILE, &antes);
+    return r;
 }
 
 volatile std::sig_atomic_t terminar_pedido = 0;
