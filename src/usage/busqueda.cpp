@@ -1,11 +1,11 @@
 #include "usage/busqueda.h"
 
 #include "platform/plataforma.h"
+#include "usage/renovacion.h"
 #include "usage/texto.h"
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <filesystem>
 
 namespace tessaro {
@@ -39,28 +39,18 @@ std::optional<std::string> unir(std::string carpeta, const std::string& resto, b
     return carpeta + resto;
 }
 
-// "v20.11.1" as its numbers; none for a name that is not a version.
-std::vector<long> numeros(const std::string& nombre) {
-    std::vector<long> r;
-    const char* p = nombre.data() + (nombre.starts_with('v') ? 1 : 0);
-    const char* fin = nombre.data() + nombre.size();
-    for (bool mas = p != fin; mas;) {
-        long n = 0;
-        auto [q, error] = std::from_chars(p, fin, n);
-        if (error != std::errc{} || q == p || (q != fin && *q != '.'))
-            return {};
-        r.push_back(n);
-        mas = q != fin;
-        p = mas ? q + 1 : q;
-    }
-    return r;
+// "v20.11.1" as a release; none for a folder that is not one.
+std::optional<Version> version_de(std::string_view nombre) {
+    if (nombre.starts_with('v'))
+        nombre.remove_prefix(1);
+    return leer_version(nombre);
 }
 
 // The newest node first, as nvm's own default would be; a folder that is no version last.
 std::vector<std::string> por_version(std::vector<std::string> nombres) {
     std::sort(nombres.begin(), nombres.end());
     std::stable_sort(nombres.begin(), nombres.end(),
-                     [](const auto& a, const auto& b) { return numeros(a) > numeros(b); });
+                     [](const auto& a, const auto& b) { return version_de(a) > version_de(b); });
     return nombres;
 }
 
